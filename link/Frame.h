@@ -1,0 +1,24 @@
+#pragma once
+
+#include "toolkit/SerialPort.h"
+
+#include <cstdint>
+
+namespace zeltra {
+
+// Every host-to-device command: header, count of the bytes after it, group, item, values.
+inline constexpr std::uint8_t FrameHeader[6] = {0xA5, 0x67, 0x35, 0x31, 0x31, 0x30};
+
+// A frame of the given total length with header, count, group and item written and every
+// value byte 0.
+inline Bytes makeFrame(std::size_t length, std::uint8_t group, std::uint8_t item)
+{
+    Bytes frame(length, 0);
+    for (std::size_t i = 0; i < 6 && i < length; ++i) frame[i] = FrameHeader[i];
+    if (length > 6) frame[6] = static_cast<std::uint8_t>(length - 7);
+    if (length > 7) frame[7] = group;
+    if (length > 8) frame[8] = item;
+    return frame;
+}
+
+} // namespace zeltra

@@ -1,0 +1,272 @@
+#include "link/TransactionEngine.h"
+
+#include "form/Form1.h"
+#include "link/FrameBuilder.h"
+#include "link/ReplyTable.h"
+
+
+namespace zeltra {
+
+namespace {
+constexpr int TransmissionLimit = 100;
+
+std::string toHex(const Bytes& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (std::uint8_t b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 0x0F];
+    }
+    return out;
+}
+
+bool startsWith(const std::string& text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && std::string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+TransactionEngine::TransactionEngine(Form1& form, LinkHooks hooks) : f_(form), hooks_(std::move(hooks))
+{
+    f_.Timer1.setTick([this] { pollTick(); });
+    f_.Timer2.setTick([this] { senderTick(Sender::A); });
+    f_.Timer3.setTick([this] { senderTick(Sender::B); });
+    f_.Timer4.setTick([this] { bulkTick(); });
+    f_.MSComm1.onReceive = [this] { receive(); };
+    f_.mnulianji.onClick = [this] { connectClick(); };
+    f_.mnutuoji.onClick = [this] { disconnectClick(); };
+}
+
+Timer& TransactionEngine::timerOf(Sender which)
+{
+    switch (which) {
+    case Sender::A: return f_.Timer2;
+    case Sender::B: return f_.Timer3;
+    default: return f_.Timer4;
+    }
+}
+
+void TransactionEngine::stopTimers()
+{
+    f_.Timer1.setEnabled(false);
+    f_.Timer2.setEnabled(false);
+    f_.Timer3.setEnabled(false);
+    f_.Timer4.setEnabled(false);
+}
+
+void TransactionEngine::pollTick()
+{
+    f_.MSComm1.write(f_.PollByte);
+    if (++f_.PollCount <= TransmissionLimit) return;
+
+    f_.RxHex.clear();
+    f_.Timer1.setEnabled(false);
+    f_.PollCount = 0;
+    if (!f_.online()) {
+        f_.dialogs.messageBox("连接设备失败，检查通信连接是否正常或者选择其他通信端口连接!", MsgButtons::Ok,
+                              MsgIcon::Critical, "系统提示");
+        f_.Label9.setVisible(false);
+        f_.XTab1.setVisible(true);
+        f_.Label8.setCaption("脱 机 状 态");
+        f_.Label8.setColor(colors::Red);
+    } else {
+        f_.dialogs.messageBox("操  作  失  败!", MsgButtons::Ok, MsgIcon::Critical, "系统提示");
+        f_.XTab1.setVisible(true);
+    }
+}
+
+void TransactionEngine::senderTick(Sender which)
+{
+    Timer& timer = timerOf(which);
+    if (senderOf(f_.PendingCommand) != which) {
+        timer.setEnabled(false);
+        return;
+    }
+    f_.TxFrame = buildFrame(f_, f_.PendingCommand);
+    f_.MSComm1.write(f_.TxFrame);
+    if (++f_.SendCount <= TransmissionLimit) return;
+
+    // Stopped before the modal box, so that ticks while it is open cannot stack more boxes.
+    timer.setEnabled(false);
+    f_.PollCount = 0;
+    f_.SendCount = 0;
+    f_.dialogs.messageBox("通信发生异常!", MsgButtons::Ok, MsgIcon::Critical,
+                          which == Sender::A ? "提示2" : "提示3");
+}
+
+void TransactionEngine::bulkTick()
+{
+    if (f_.PendingCommand != 71 || !hooks_.bulkFrame) {
+        f_.Timer4.setEnabled(false);
+        return;
+    }
+    f_.TxFrame = hooks_.bulkFrame();
+    f_.MSComm1.write(f_.TxFrame);
+    if (++f_.SendCount <= TransmissionLimit) return;
+
+    f_.Timer4.setEnabled(false);
+    f_.PollCount = 0;
+    f_.SendCount = 0;
+    f_.dialogs.messageBox("下载数据失败", MsgButtons::Ok, MsgIcon::Critical, "提示4");
+    if (hooks_.downloadFailed) hooks_.downloadFailed();
+}
+
+void TransactionEngine::receive()
+{
+    // A notification for bytes that an earlier read already took: nothing to do.
+    if (f_.MSComm1.bytesWaiting() == 0) return;
+    // Let the whole reply arrive before reading it.
+    f_.scheduler.wait(20);
+    const Bytes bytes = f_.MSComm1.readAll();
+    if (bytes.empty()) return;
+    f_.RxHex += toHex(bytes);
+    matchReply();
+    f_.MSComm1.clearInput();
+}
+
+bool TransactionEngine::matchReply()
+{
+    const std::string& rx = f_.RxHex;
+    const int code = f_.PendingCommand;
+
+    if (startsWith(rx, "5A79")) {
+        f_.RxHex.clear();
+        f_.Timer1.setEnabled(false);
+        f_.Timer2.setEnabled(true);
+        f_.Timer3.setEnabled(true);
+        f_.Timer4.setEnabled(true);
+        return true;
+    }
+    if (code == 1 && startsWith(rx, "3582017F")) {
+        f_.RxHex.clear();
+        f_.mnutuoji.setEnabled(true);
+        f_.Timer2.setEnabled(false);
+        f_.PollCount = 0;
+        f_.SendCount = 0;
+        f_.Timer1.setEnabled(true);
+        f_.PendingCommand = 11;
+        f_.LoadBlock = 1;
+        return true;
+    }
+    if (code == 11 && rx.size() >= 4 && rx[0] == '1' && rx[1] == '0') {
+        const int hi = hexDigit(rx[2]), lo = hexDigit(rx[3]);
+        const int block = hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+        if (block >= 0x01 && block <= 0x27) {
+            takeBlock(block);
+            return true;
+        }
+    }
+    if (code == 1 && startsWith(rx, "35820100")) {
+        f_.RxHex.clear();
+        f_.Label8.setCaption("脱 机 状 态");
+        f_.Label8.setColor(colors::Red);
+        f_.mnutuoji.setEnabled(false);
+        f_.mnulianji.setEnabled(true);
+        if (f_.MSComm1.isOpen()) f_.MSComm1.close();
+        stopTimers();
+        f_.PollCount = f_.SendCount = 0;
+        f_.CommandArg = f_.CommandIndex = f_.RecallGroup = f_.LoadBlock = f_.RecallMode = 0;
+        return true;
+    }
+    for (const Acknowledgement& ack : acknowledgements()) {
+        if (ack.code != code || !startsWith(rx, ack.reply)) continue;
+        f_.RxHex.clear();
+        timerOf(ack.sender).setEnabled(false);
+        f_.PollCount = f_.SendCount = 0;
+        if (code == 70 && hooks_.slotStored) hooks_.slotStored();
+        if (code == 71 && hooks_.downloadDone) hooks_.downloadDone();
+        return true;
+    }
+    // Unmatched: whatever transaction was running is over, silently.
+    f_.RxHex.clear();
+    stopTimers();
+    return false;
+}
+
+void TransactionEngine::takeBlock(int block)
+{
+    f_.Timer2.setEnabled(false);
+    // Decode from a copy: a redraw during decoding processes pending events, and a receive
+    // event in between would otherwise clear the text under the rows that follow.
+    const std::string rx = f_.RxHex;
+    if (hooks_.decodeBlock) hooks_.decodeBlock(block, rx);
+
+    if (block == 0x27) {
+        goOnline();
+    } else if (block == 0x25 && (f_.RecallGroup != 0 || f_.RecallMode != 0)) {
+        endRecall();
+    } else {
+        requestBlock(block + 1);
+    }
+}
+
+void TransactionEngine::requestBlock(int block)
+{
+    f_.RxHex.clear();
+    f_.Timer2.setEnabled(false);
+    f_.PollCount = f_.SendCount = 0;
+    f_.PendingCommand = 11;
+    f_.LoadBlock = block;
+    f_.Timer1.setEnabled(true);
+}
+
+void TransactionEngine::goOnline()
+{
+    f_.RxHex.clear();
+    stopTimers();
+    f_.PollCount = f_.SendCount = 0;
+    f_.mnulianji.setEnabled(false);
+    f_.mnutuoji.setEnabled(true);
+    f_.EqSendEnabled = true;
+    f_.Label8.setCaption("联 机 状 态");
+    f_.Label8.setColor(colors::Green);
+    f_.Label9.setCaption("数据加载完成...");
+    f_.scheduler.wait(1000);
+    f_.Label9.setVisible(false);
+    f_.XTab1.setVisible(true);
+    f_.CommandArg = f_.CommandIndex = f_.RecallGroup = f_.RecallMode = 0;
+}
+
+void TransactionEngine::endRecall()
+{
+    f_.RxHex.clear();
+    stopTimers();
+    f_.EqSendEnabled = true;
+    f_.Label9.setCaption("调 用 完 成");
+    f_.scheduler.wait(1000);
+    f_.Label9.setVisible(false);
+    f_.XTab1.setVisible(true);
+    f_.PollCount = f_.SendCount = 0;
+}
+
+void TransactionEngine::connectClick()
+{
+    if (!f_.MSComm1.isOpen() && !f_.MSComm1.open()) return;
+    f_.Label8.setCaption("正在联机中.....");
+    f_.XTab1.setVisible(false);
+    f_.Label9.setCaption("请稍后正在加载数据......");
+    f_.Label9.setVisible(true);
+    f_.EqSendEnabled = false;
+    f_.PendingCommand = 1;
+    f_.CommandArg = 127;
+    f_.Timer1.setEnabled(true);
+}
+
+void TransactionEngine::disconnectClick()
+{
+    if (!f_.online()) return;
+    f_.PendingCommand = 1;
+    f_.CommandArg = 0;
+    f_.Timer1.setEnabled(true);
+}
+
+} // namespace zeltra

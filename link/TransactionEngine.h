@@ -1,0 +1,65 @@
+#pragma once
+
+#include "link/CodeOwners.h"
+#include "toolkit/SerialPort.h"
+
+#include <functional>
+#include <string>
+
+namespace zeltra {
+
+class Form1;
+class Timer;
+
+// What the subsystems above the link do when certain replies arrive.
+struct LinkHooks {
+    // A data block reply under code 11: writes the block's fields into the controls.
+    // Gets a copy of the received text, since what it runs may process pending events.
+    std::function<void(int block, const std::string& rxHex)> decodeBlock;
+    // The slot frame was acknowledged.
+    std::function<void()> slotStored;
+    // The bulk frame was acknowledged / failed.
+    std::function<void()> downloadDone;
+    std::function<void()> downloadFailed;
+    // The bulk frame, built from the controls as they are now.
+    std::function<Bytes()> bulkFrame;
+};
+
+// The timed transactions with the device: poll until ready, send one frame until it is
+// acknowledged, match the replies, connect and disconnect. Everything acts on Form1's
+// fields; the engine keeps no state of its own.
+class TransactionEngine {
+public:
+    TransactionEngine(Form1& form, LinkHooks hooks = {});
+    TransactionEngine(const TransactionEngine&) = delete;
+    TransactionEngine& operator=(const TransactionEngine&) = delete;
+
+    LinkHooks& hooks() { return hooks_; }
+
+    // Timer ticks and the receive notification (bound to the form's timers and port).
+    void pollTick();
+    void senderTick(Sender which);
+    void bulkTick();
+    void receive();
+
+    // The two menu items of the link.
+    void connectClick();
+    void disconnectClick();
+
+    // Steps the load sequence uses.
+    void requestBlock(int block);
+    void goOnline();
+    void endRecall();
+    void stopTimers();
+
+private:
+    bool matchReply();
+    void takeBlock(int block);
+    void acknowledged(Sender owner);
+    Timer& timerOf(Sender which);
+
+    Form1& f_;
+    LinkHooks hooks_;
+};
+
+} // namespace zeltra
