@@ -1,0 +1,32 @@
+// zeltra-editor: the desktop editor. Wiring only: the platform adapters, the headless
+// editor and its window.
+#include "qt/MainWindow.h"
+#include "qt/QtDialogs.h"
+#include "qt/QtScheduler.h"
+#include "qt/QtSerialPort.h"
+#include "qt/SplashView.h"
+#include "ui/Editor.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    zeltra::QtScheduler scheduler;
+    zeltra::QtSerialPort port;
+    zeltra::QtDialogs dialogs;
+    zeltra::Editor editor({scheduler, port, dialogs});
+
+    zeltra::qt::MainWindow window(editor, port);
+    dialogs.setParent(&window);
+    scheduler.setBeforeBlockingWait([&window] { window.repaint(); });
+    zeltra::qt::SplashView splash(editor.form.splash, &window);
+
+    window.show();
+    editor.startUp({{}, [&app] {
+                        // Our look in place of a skin: a clean style that draws the same everywhere.
+                        if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(style);
+                    }});
+    return app.exec();
+}

@@ -1,0 +1,201 @@
+#include "qt/EqGraphView.h"
+
+#include "widgets/ucEQLine.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <cmath>
+
+namespace zeltra {
+
+namespace {
+
+QColor color(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+QString text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+int buttonValue(Qt::MouseButtons buttons)
+{
+    int value = 0;
+    if (buttons & Qt::LeftButton) value |= mouse::LeftButton;
+    if (buttons & Qt::RightButton) value |= mouse::RightButton;
+    if (buttons & Qt::MiddleButton) value |= mouse::MiddleButton;
+    return value;
+}
+
+void drawLabel(QPainter& p, const EqLabel& label)
+{
+    if (!label.Visible || label.Caption.empty()) return;
+    p.drawText(QRectF(label.Left, label.Top, label.Width, label.Height),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text(label.Caption));
+}
+
+QPixmap makeMarker(qreal dpr)
+{
+    const int side = ucEQLine::HandleSize;
+    QPixmap marker(QSize(side, side) * dpr);
+    marker.setDevicePixelRatio(dpr);
+    marker.fill(Qt::transparent);
+    QPainter p(&marker);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 1));
+    p.setBrush(QColor(255, 150, 0));
+    p.drawEllipse(QRectF(0.5, 0.5, side - 1, side - 1));
+    return marker;
+}
+
+} // namespace
+
+EqGraphView::EqGraphView(ucEQLine& model, QWidget* parent) : QWidget(parent), model_(model)
+{
+    labelFont_ = font();
+    labelFont_.setPointSize(9);
+    readoutFont_ = labelFont_;
+    readoutFont_.setBold(true);
+
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    marker_ = makeMarker(devicePixelRatioF());
+
+    // The model lays its labels out with the fonts they are drawn in. The measure holds
+    // copies of the fonts, not the view, so it stays valid if the model outlives the view.
+    model_.setTextMeasure([label = labelFont_, readout = readoutFont_](const std::string& s, TextRole role) {
+        const QFontMetricsF metrics(role == TextRole::Readout ? readout : label);
+        return TextSize{metrics.horizontalAdvance(text(s)), metrics.height()};
+    });
+
+    // The model may outlive the view: the listener checks that the view is still there.
+    model_.subscribe([view = QPointer<EqGraphView>(this)] {
+        if (view) view->modelChanged();
+    });
+    resize(model_.width(), model_.height());
+    modelChanged();
+}
+
+QSize EqGraphView::sizeHint() const { return {model_.width(), model_.height()}; }
+
+void EqGraphView::modelChanged()
+{
+    if (model_.crosshair())
+        setCursor(Qt::CrossCursor);
+    else
+        unsetCursor();
+    if (size() != QSize(model_.width(), model_.height())) resize(model_.width(), model_.height());
+    update();
+}
+
+void EqGraphView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (width() != model_.width() || height() != model_.height()) model_.resize(width(), height());
+}
+
+const QPixmap& EqGraphView::grid()
+{
+    const DisplayList& picture = model_.picture();
+    const QSizeF size(picture.width, picture.height);
+    const qreal dpr = devicePixelRatioF();
+    if (grid_.isNull() || gridSize_ != size || grid_.devicePixelRatio() != dpr) {
+        const QSize pixels(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
+        grid_ = QPixmap(pixels.expandedTo(QSize(1, 1)) * dpr);
+        grid_.setDevicePixelRatio(dpr);
+        grid_.fill(color(picture.background));
+        QPainter p(&grid_);
+        for (const DisplayLine& line : picture.lines) {
+            p.setPen(QPen(color(line.color), line.width));
+            p.drawLine(QPointF(line.from.x, line.from.y), QPointF(line.to.x, line.to.y));
+        }
+        gridSize_ = size;
+    }
+    return grid_;
+}
+
+void EqGraphView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+
+    p.setFont(labelFont_);
+    p.setPen(QColor(255, 255, 0));
+    for (const EqLabel& label : model_.lblF()) drawLabel(p, label);
+    for (const EqLabel& label : model_.lblDB()) drawLabel(p, label);
+
+    // Everything else lies on the plot and is cut off at its edges.
+    const DisplayList& picture = model_.picture();
+    p.translate(ucEQLine::PlotLeft, ucEQLine::PlotTop);
+    p.setClipRect(QRectF(0, 0, model_.plotWidth(), model_.plotHeight()));
+    p.drawPixmap(0, 0, grid());
+
+    for (const DisplayPolyline& line : picture.polylines) {
+        if (line.points.size() < 2) continue;
+        points_.resize(static_cast<qsizetype>(line.points.size()));
+        for (std::size_t i = 0; i < line.points.size(); ++i)
+            points_[static_cast<qsizetype>(i)] = QPointF(line.points[i].x, line.points[i].y);
+        p.setPen(QPen(color(line.color), line.width, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+        p.drawPolyline(points_.constData(), static_cast<int>(points_.size()));
+    }
+
+    for (const EqHandle& handle : model_.imgP()) p.drawPixmap(QPointF(handle.Left, handle.Top), marker_);
+
+    p.setPen(Qt::white);
+    for (const EqLabel& number : model_.lblP()) drawLabel(p, number);
+
+    if (model_.Label1().Visible) {
+        p.setFont(readoutFont_);
+        p.setPen(QColor(255, 0, 0));
+        drawLabel(p, model_.Label1());
+    }
+}
+
+int EqGraphView::handleAt(QPointF pos) const
+{
+    const QPointF onPlot = pos - QPointF(ucEQLine::PlotLeft, ucEQLine::PlotTop);
+    if (onPlot.x() < 0 || onPlot.y() < 0 || onPlot.x() >= model_.plotWidth() || onPlot.y() >= model_.plotHeight())
+        return -1;
+    const auto& handles = model_.imgP();
+    // Later handles lie on top of earlier ones.
+    for (int i = static_cast<int>(handles.size()) - 1; i >= 0; --i) {
+        const QPointF inside = insideHandle(i, pos);
+        if (inside.x() >= 0 && inside.y() >= 0 && inside.x() < ucEQLine::HandleSize &&
+            inside.y() < ucEQLine::HandleSize)
+            return i;
+    }
+    return -1;
+}
+
+QPointF EqGraphView::insideHandle(int band, QPointF pos) const
+{
+    const EqHandle& handle = model_.imgP().at(static_cast<std::size_t>(band));
+    return pos - QPointF(ucEQLine::PlotLeft + handle.Left, ucEQLine::PlotTop + handle.Top);
+}
+
+void EqGraphView::mousePressEvent(QMouseEvent* event)
+{
+    if (pressedBand_ < 0) {
+        if (!model_.plotEnabled()) return;
+        pressedBand_ = handleAt(event->position());
+        if (pressedBand_ < 0) return;
+    }
+    const QPointF at = insideHandle(pressedBand_, event->position());
+    model_.handleMouseDown(pressedBand_, buttonValue(event->button()), at.x(), at.y());
+}
+
+void EqGraphView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (pressedBand_ < 0 || pressedBand_ >= model_.PointCount()) return;
+    const QPointF at = insideHandle(pressedBand_, event->position());
+    model_.handleMouseMove(pressedBand_, buttonValue(event->buttons()), at.x(), at.y());
+}
+
+void EqGraphView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (pressedBand_ < 0) return;
+    const int band = pressedBand_;
+    if (event->buttons() == Qt::NoButton) pressedBand_ = -1;
+    const QPointF at = band < model_.PointCount() ? insideHandle(band, event->position()) : QPointF();
+    model_.handleMouseUp(band, buttonValue(event->button()), at.x(), at.y());
+}
+
+} // namespace zeltra

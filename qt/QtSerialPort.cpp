@@ -1,0 +1,309 @@
+#include "qt/QtSerialPort.h"
+
+#include "toolkit/ComPortMap.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <optional>
+#include <sstream>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace zeltra {
+
+namespace {
+
+// Bounds the loops that pull bytes through Qt: a line that never goes quiet must not hang us.
+constexpr int maxPulls = 64;
+
+} // namespace
+
+std::optional<QtSerialPort::LineSettings> QtSerialPort::parseLineSettings(const std::string& text)
+{
+    std::vector<std::string> fields;
+    std::stringstream in(text);
+    for (std::string field; std::getline(in, field, ',');) {
+        const auto first = field.find_first_not_of(' ');
+        const auto last = field.find_last_not_of(' ');
+        fields.push_back(first == std::string::npos ? "" : field.substr(first, last - first + 1));
+    }
+    if (fields.size() != 4 || std::count(text.begin(), text.end(), ',') != 3) return {};
+
+    LineSettings s;
+    const std::string& baud = fields[0];
+    if (baud.empty() || baud.size() > 9 || baud.find_first_not_of("0123456789") != std::string::npos)
+        return {};
+    s.baud = static_cast<qint32>(std::stol(baud));
+    if (s.baud <= 0) return {};
+
+    if (fields[1].size() != 1) return {};
+    switch (fields[1][0]) {
+    case 'n': case 'N': s.parity = QSerialPort::NoParity; break;
+    case 'e': case 'E': s.parity = QSerialPort::EvenParity; break;
+    case 'o': case 'O': s.parity = QSerialPort::OddParity; break;
+    case 'm': case 'M': s.parity = QSerialPort::MarkParity; break;
+    case 's': case 'S': s.parity = QSerialPort::SpaceParity; break;
+    default: return {};
+    }
+
+    if (fields[2] == "5") s.dataBits = QSerialPort::Data5;
+    else if (fields[2] == "6") s.dataBits = QSerialPort::Data6;
+    else if (fields[2] == "7") s.dataBits = QSerialPort::Data7;
+    else if (fields[2] == "8") s.dataBits = QSerialPort::Data8;
+    else return {};
+
+    if (fields[3] == "1") s.stopBits = QSerialPort::OneStop;
+    else if (fields[3] == "1.5") s.stopBits = QSerialPort::OneAndHalfStop;
+    else if (fields[3] == "2") s.stopBits = QSerialPort::TwoStop;
+    else return {};
+    return s;
+}
+
+// Errors Qt raises inside open, close and the settings answer our own call: the call's
+// result reports them, not onError.
+class QtSerialPort::Quiet {
+public:
+    explicit Quiet(QtSerialPort& port) : port_(port) { ++port_.quiet_; }
+    ~Quiet() { --port_.quiet_; }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+private:
+    QtSerialPort& port_;
+};
+
+// Holds Qt's readyRead back from the link for as long as it lives; when the outermost hold
+// ends, bytes that came in meanwhile are announced from the event loop.
+class QtSerialPort::Hold {
+public:
+    explicit Hold(QtSerialPort& port) : port_(port) { ++port_.held_; }
+    ~Hold() { port_.release(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    QtSerialPort& port_;
+};
+
+QtSerialPort::QtSerialPort()
+{
+    QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { notifyReceive(); });
+    QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
+                     [this](QSerialPort::SerialPortError error) { lineError(error); });
+}
+
+QtSerialPort::~QtSerialPort()
+{
+    // Nothing may reach the link while the port goes away.
+    onReceive = nullptr;
+    onError = nullptr;
+    port_.disconnect();
+    if (port_.isOpen()) port_.close();
+}
+
+std::string QtSerialPort::deviceFor(int n) const { return ComPortMap::fromSystem().device(n); }
+
+std::string QtSerialPort::devicePath() const { return path_.empty() ? deviceFor(number_) : path_; }
+
+PortError QtSerialPort::openFailure(QSerialPort::SerialPortError error, const std::string& device,
+                                    const std::string& reason, bool deviceAccessible)
+{
+    const std::string said = device + ": " + reason;
+    const std::string inUse = "\nAnother program is using the port: close it, or choose another port.";
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return {PortErrorKind::NoSuchDevice, said};
+    case QSerialPort::PermissionError:
+#ifdef _WIN32
+        // Windows says "access denied" for a port another program holds.
+        (void)deviceAccessible;
+        return {PortErrorKind::Busy, said + inUse};
+#else
+        if (deviceAccessible) return {PortErrorKind::Busy, said + inUse};
+        return {PortErrorKind::PermissionDenied,
+                said + "\nThis user may not use serial ports. Add it to the dialout group with "
+                       "\"sudo usermod -aG dialout $USER\", then log out and in again."};
+#endif
+    default:
+        return {PortErrorKind::Other, said};
+    }
+}
+
+bool QtSerialPort::open()
+{
+    if (port_.isOpen()) {
+        error_ = {PortErrorKind::Busy, devicePath() + ": already open"};
+        return false;
+    }
+    const std::string device = devicePath();
+    if (device.empty()) {
+        std::string detail = "COM" + std::to_string(number_) + ": no such device";
+#ifndef _WIN32
+        detail += " (no serial device has this number; ZELTRA_COM" + std::to_string(number_) +
+                  "=<device path> assigns one)";
+#endif
+        error_ = {PortErrorKind::NoSuchDevice, detail};
+        return false;
+    }
+    Quiet quiet(*this);
+    port_.setPortName(QString::fromStdString(device));
+    if (!port_.open(QIODevice::ReadWrite)) {
+        bool accessible = true;
+#ifndef _WIN32
+        accessible = ::access(device.c_str(), R_OK | W_OK) == 0;
+#endif
+        error_ = openFailure(port_.error(), device, port_.errorString().toStdString(), accessible);
+        port_.clearError();
+        return false;
+    }
+    port_.setFlowControl(QSerialPort::NoFlowControl);
+    announced_ = 0;
+    error_ = {};
+    return true;
+}
+
+void QtSerialPort::close()
+{
+    Quiet quiet(*this);
+    if (port_.isOpen()) port_.close();
+    port_.clearError();
+    announced_ = 0;
+}
+
+bool QtSerialPort::isOpen() const { return port_.isOpen(); }
+
+bool QtSerialPort::applySettings(const PortSettings& settings)
+{
+    const auto line = parseLineSettings(settings.settings);
+    if (!line) {
+        error_ = {PortErrorKind::Other, "unusable line settings \"" + settings.settings + "\""};
+        return false;
+    }
+    Quiet quiet(*this);
+    // On a closed port Qt keeps the settings and applies them when it opens.
+    bool ok = port_.setBaudRate(line->baud);
+    ok = port_.setParity(line->parity) && ok;
+    ok = port_.setDataBits(line->dataBits) && ok;
+    ok = port_.setStopBits(line->stopBits) && ok;
+    ok = port_.setFlowControl(QSerialPort::NoFlowControl) && ok;
+    // The buffer sizes stay Qt's: an unlimited read buffer never throttles the line, and
+    // the link reads everything at every notification anyway.
+    port_.setReadBufferSize(0);
+    if (!ok) {
+        error_ = {PortErrorKind::Other, port_.errorString().toStdString()};
+        port_.clearError();
+    }
+    if (settings.outBufferCount == 0) clearOutput();
+    if (settings.inBufferCount == 0) clearInput();
+    return ok;
+}
+
+void QtSerialPort::drainSystemInput()
+{
+    for (int i = 0; i < maxPulls && port_.waitForReadyRead(0); ++i) {
+    }
+    // A drain ends with Qt's "timed out"; that is not a fault of the line.
+    if (port_.error() == QSerialPort::TimeoutError) port_.clearError();
+}
+
+void QtSerialPort::clearInput()
+{
+    if (!port_.isOpen()) return;
+    Hold hold(*this);
+    drainSystemInput();
+    port_.clear(QSerialPort::Input);
+    port_.readAll();
+    announced_ = 0;
+}
+
+void QtSerialPort::clearOutput()
+{
+    if (!port_.isOpen()) return;
+    port_.clear(QSerialPort::Output);
+}
+
+bool QtSerialPort::write(const Bytes& bytes)
+{
+    if (!port_.isOpen()) return false;
+    Hold hold(*this);
+    const QByteArray data(reinterpret_cast<const char*>(bytes.data()),
+                          static_cast<qsizetype>(bytes.size()));
+    const qint64 accepted = port_.write(data);
+    // Qt writes from the event loop; hand the bytes to the system now, as the original
+    // control did, so that a frame written just before a close or a blocking wait goes out.
+    for (int i = 0; i < maxPulls && port_.bytesToWrite() > 0; ++i)
+        if (!port_.waitForBytesWritten(0)) break;
+    if (port_.error() == QSerialPort::TimeoutError) port_.clearError();
+    return accepted == data.size();
+}
+
+Bytes QtSerialPort::readAll()
+{
+    if (!port_.isOpen()) return {};
+    Hold hold(*this);
+    drainSystemInput();
+    const QByteArray data = port_.readAll();
+    announced_ = 0;
+    return Bytes(data.begin(), data.end());
+}
+
+std::size_t QtSerialPort::bytesWaiting()
+{
+    if (!port_.isOpen()) return 0;
+    // Counting what the system holds means taking it into Qt's buffer; the hold announces it
+    // afterwards if nobody reads it meanwhile.
+    Hold hold(*this);
+    drainSystemInput();
+    return static_cast<std::size_t>(port_.bytesAvailable());
+}
+
+void QtSerialPort::notifyReceive()
+{
+    if (held_ > 0) return; // release() looks at the buffer when the hold ends
+    Hold hold(*this);
+    announced_ = port_.bytesAvailable();
+    if (onReceive) onReceive();
+}
+
+void QtSerialPort::release()
+{
+    if (--held_ > 0) return;
+    if (receivePosted_ || !port_.isOpen() || port_.bytesAvailable() <= announced_) return;
+    receivePosted_ = true;
+    QMetaObject::invokeMethod(
+        &port_,
+        [this] {
+            receivePosted_ = false;
+            if (port_.isOpen()) notifyReceive();
+        },
+        Qt::QueuedConnection);
+}
+
+void QtSerialPort::lineError(QSerialPort::SerialPortError error)
+{
+    if (quiet_ > 0) return;
+    switch (error) {
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::UnknownError:
+        break;
+    default:
+        // The rest answer our own calls, which report them through their results.
+        return;
+    }
+    error_ = {PortErrorKind::Other, port_.errorString().toStdString()};
+    const PortError reported = error_;
+    if (held_ > 0) {
+        // Raised from inside a read or write: let the caller finish first.
+        QMetaObject::invokeMethod(
+            &port_, [this, reported] { if (onError) onError(reported); }, Qt::QueuedConnection);
+        return;
+    }
+    if (onError) onError(reported);
+}
+
+} // namespace zeltra
