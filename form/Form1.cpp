@@ -19,6 +19,12 @@ Form1::Form1(Platform platform)
     splash.setVisible(false);
     Label9.setVisible(false);
     mnutuoji.setEnabled(false);
+    Frame4.setVisible(false);
+    Frame6.setVisible(false);
+    Command21.setVisible(false);
+    // The surround delay travels with the parameter set but is never shown.
+    ctSlide3[3].setVisible(false);
+    Text10[3].setVisible(false);
 }
 
 } // namespace zeltra

@@ -2,6 +2,7 @@
 
 #include "form/Form1.h"
 #include "link/Frame.h"
+#include "link/ParamFrames.h"
 
 namespace zeltra {
 
@@ -28,7 +29,7 @@ Bytes buildFrame(const Form1& form, int code)
         return f;
     }
     default:
-        return {};
+        return buildParamFrame(form, code);
     }
 }
 

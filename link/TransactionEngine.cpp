@@ -92,6 +92,11 @@ void TransactionEngine::senderTick(Sender which)
         return;
     }
     f_.TxFrame = buildFrame(f_, f_.PendingCommand);
+    if (f_.TxFrame.empty()) {
+        // Its arguments name no control (a band index out of range): nothing can be sent.
+        timer.setEnabled(false);
+        return;
+    }
     f_.MSComm1.write(f_.TxFrame);
     if (++f_.SendCount <= TransmissionLimit) return;
 

@@ -7,12 +7,14 @@
 
 #include "form/Form1.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace zeltra {
 
@@ -100,7 +102,7 @@ struct BlockField {
 };
 
 struct Parameter {
-    std::string_view control; // the control's name with its index: "HcSlide1(3)"
+    std::string_view control{}; // the control's name with its index: "HcSlide1(3)"
     // Exactly one of these holds the value; a slider has its value box in `text` as well,
     // and the music key is held by the text box alone.
     ControlRef<Slider> slider{};
@@ -111,7 +113,7 @@ struct Parameter {
     int min = 0; // positions, key, seconds, list entries or state numbers
     int max = 0;
     int start = 0;              // -1 for a list with no entry selected
-    std::string_view startText; // the value box's text or the button's caption at start
+    std::string_view startText{}; // the value box's text or the button's caption at start
     Codec codec = Codec::Position;
     // The value box's text for a position; nothing: the box keeps the text it had. Null for
     // controls without a value box.
