@@ -25,6 +25,17 @@ Form1::Form1(Platform platform)
     // The surround delay travels with the parameter set but is never shown.
     ctSlide3[3].setVisible(false);
     Text10[3].setVisible(false);
+
+    // Each graph's size on the window (twips / 15): the plot widths the curves, the default
+    // band frequencies and the drags depend on.
+    ucEQLine2.resize(13935 / 15, 2175 / 15);
+    ucEQLine1.resize(13815 / 15, 2055 / 15);
+    ucEQLine3.resize(7695 / 15, 2175 / 15);
+    ucEQLine6.resize(7695 / 15, 2175 / 15);
+    ucEQLine6.setVisible(false);
+    ucEQLine4.resize(7215 / 15, 2295 / 15);
+    ucEQLine5.resize(6855 / 15, 2295 / 15);
+    ucEQLine11.resize(7695 / 15, 2535 / 15);
 }
 
 } // namespace zeltra

@@ -5,6 +5,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/Scheduler.h"
 #include "toolkit/SerialPort.h"
+#include "widgets/ucEQLine.h"
 #include "widgets/ucSlider.h"
 
 #include <array>
@@ -47,6 +48,9 @@ public:
     Bytes TxFrame;
     const Bytes PollByte{0xD7};
     bool EqSendEnabled = false;
+    // Set by a connect click, cleared when the link goes online or offline: while the load it
+    // starts is polling or sending, offline handlers must leave the link's timers alone.
+    bool ConnectLoad = false;
     std::array<std::uint8_t, 5> LockFlags{};
     std::string SlotText;
 
@@ -83,6 +87,7 @@ public:
 
     // ---- Tab 0: music -------------------------------------------------------------------
     std::array<ucSlider, 11> ucSlider2;
+    ucEQLine ucEQLine2{EqRange::Full};
     Button Command16{"REST"};
     std::array<Slider, 3> ySlide1{Slider{0, 80, 0}, Slider{0, 80, 0}, Slider{0, 80, 0}};
     std::array<TextBox, 3> Text3{TextBox{"0"}, TextBox{"0"}, TextBox{"0"}};
@@ -99,6 +104,7 @@ public:
 
     // ---- Tab 1: microphone ----------------------------------------------------------------
     std::array<ucSlider, 13> ucSlider1;
+    ucEQLine ucEQLine1{EqRange::Full}; // the microphone graph, of the full-range class
     Button Command1{"REST"};
     Button Command3{"180"}; // the microphone phase alone starts at 180
     CheckBox Check1{" 反馈抑制"};
@@ -130,6 +136,8 @@ public:
     std::array<TextBox, 4> Text9{TextBox{"0ms"}, TextBox{"0s"}, TextBox{"20HZ"}, TextBox{"4KHZ"}};
     std::array<ucSlider, 3> ucSlider3; // echo EQ
     std::array<ucSlider, 4> ucSlider7; // reverb EQ: the device's bands 3..6
+    ucEQLine ucEQLine3{EqRange::Full}; // echo EQ
+    ucEQLine ucEQLine6{EqRange::Full}; // reverb EQ, in the echo graph's place, hidden at start
     Button Command17{"回声均衡"};
     Button Command20{"REST"}; // echo EQ
     Button Command21{"REST"}; // reverb EQ, hidden with its graph at start
@@ -140,6 +148,7 @@ public:
     std::array<TextBox, 4> Text11{TextBox{"0"}, TextBox{"0"}, TextBox{"0"}, TextBox{"0"}};
     Button Command14{"0"};
     std::array<ucSlider, 3> ucSlider4; // centre EQ
+    ucEQLine ucEQLine4{EqRange::Full};
     Button Command23{"REST"};
     // (0) music, (1) microphone, (2) effect to surround, (3) surround delay, never shown,
     // (4) surround master volume.
@@ -148,6 +157,7 @@ public:
     std::array<TextBox, 5> Text10{TextBox{"0"}, TextBox{"0"}, TextBox{"0"}, TextBox{"0"}, TextBox{"0"}};
     Button Command15{"0"};
     std::array<ucSlider, 3> ucSlider5; // surround EQ
+    ucEQLine ucEQLine5{EqRange::Full};
     Button Command24{"REST"};
 
     // ---- Tab 4: subwoofer and volume settings ---------------------------------------------
@@ -156,6 +166,7 @@ public:
     std::array<TextBox, 3> Text12{TextBox{"0"}, TextBox{"20HZ"}, TextBox{"20"}};
     Button Command2{"0"};
     std::array<ucSlider, 5> ucSlider6; // subwoofer EQ
+    ucEQLine ucEQLine11{EqRange::Low}; // the one low-range graph
     Button Command22{"REST"};
     Slider ctSlide5{0, 30, 30}; // microphone maximum volume, shown as position + 50
     TextBox Text13{"80"};

@@ -72,6 +72,7 @@ void TransactionEngine::pollTick()
     f_.Timer1.setEnabled(false);
     f_.PollCount = 0;
     if (!f_.online()) {
+        f_.ConnectLoad = false;
         f_.dialogs.messageBox("连接设备失败，检查通信连接是否正常或者选择其他通信端口连接!", MsgButtons::Ok,
                               MsgIcon::Critical, "系统提示");
         f_.Label9.setVisible(false);
@@ -176,6 +177,7 @@ bool TransactionEngine::matchReply()
         f_.Label8.setColor(colors::Red);
         f_.mnutuoji.setEnabled(false);
         f_.mnulianji.setEnabled(true);
+        f_.ConnectLoad = false;
         if (f_.MSComm1.isOpen()) f_.MSComm1.close();
         stopTimers();
         f_.PollCount = f_.SendCount = 0;
@@ -231,6 +233,7 @@ void TransactionEngine::goOnline()
     f_.PollCount = f_.SendCount = 0;
     f_.mnulianji.setEnabled(false);
     f_.mnutuoji.setEnabled(true);
+    f_.ConnectLoad = false;
     f_.EqSendEnabled = true;
     f_.Label8.setCaption("联 机 状 态");
     f_.Label8.setColor(colors::Green);
@@ -261,6 +264,7 @@ void TransactionEngine::connectClick()
     f_.Label9.setCaption("请稍后正在加载数据......");
     f_.Label9.setVisible(true);
     f_.EqSendEnabled = false;
+    f_.ConnectLoad = true;
     f_.PendingCommand = 1;
     f_.CommandArg = 127;
     f_.Timer1.setEnabled(true);

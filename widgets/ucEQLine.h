@@ -87,6 +87,15 @@ public:
     void setEnabled(bool New_Enabled);
     bool plotEnabled() const { return plotEnabled_; }
 
+    // Whether the window shows the graph (the echo and reverb graphs share one place).
+    bool visible() const { return visible_; }
+    void setVisible(bool on)
+    {
+        if (visible_ == on) return;
+        visible_ = on;
+        notify();
+    }
+
     // The control's size changed (pixels): lays out plot and axis labels, redraws.
     void resize(int width, int height);
     int width() const { return width_; }
@@ -135,6 +144,7 @@ private:
     DisplayList picture_;
     bool gridStale_ = true;
 
+    bool visible_ = true;
     int width_ = 0, height_ = 0;
     int plotWidth_ = 0, plotHeight_ = 0;
 
