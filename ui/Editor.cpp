@@ -4,8 +4,12 @@
 
 namespace zeltra {
 
-Editor::Editor(Platform platform) : form(platform), link(form)
+Editor::Editor(Platform platform)
+    : form(platform), link(form), eqGroups(form), loader(form), memory(form), handlers(form), panelLock(form)
 {
+    link.hooks().decodeBlock = [this](int block, const std::string& rx) { loader.decode(block, rx); };
+    link.hooks().slotStored = [this] { memory.slotStored(); };
+
     form.Combo1.onClick = [this] { choosePort(form); };
     const auto askToClose = [this] {
         if (requestClose) requestClose();
@@ -14,7 +18,11 @@ Editor::Editor(Platform platform) : form(platform), link(form)
     form.mnuexit.onClick = askToClose;
 }
 
-void Editor::startUp(const StartupSteps& steps) { zeltra::startUp(form, steps); }
+void Editor::startUp(StartupSteps steps)
+{
+    if (!steps.initEqGroups) steps.initEqGroups = [this] { eqGroups.initialise(); };
+    zeltra::startUp(form, steps);
+}
 
 bool Editor::closeRequested() { return confirmExit(form); }
 

@@ -1,0 +1,9 @@
+#include "ui/Handlers.h"
+
+#include "form/Form1.h"
+
+namespace zeltra {
+
+Handlers::Handlers(Form1& form) : f_(form) {}
+
+} // namespace zeltra
