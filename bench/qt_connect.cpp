@@ -1,0 +1,56 @@
+// Wall time of a full connect (the connect frame, 39 data blocks, the 1 s end wait) against
+// zeltra-sim over a pseudo-terminal, under the Qt event loop, compared with the protocol's
+// floor: per transaction one poll tick, one 20 ms receive wait, one sender tick and one more
+// 20 ms wait (80 ms), so 40 x 80 ms + 1000 ms = 4200 ms.
+#include "../tests/e2e/SimProcess.h"
+
+#include "qt/QtScheduler.h"
+#include "qt/QtSerialPort.h"
+#include "toolkit/RecordingDialogs.h"
+#include "ui/Editor.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr double FloorMs = 40 * 80 + 1000;
+
+void BM_ConnectOverPty(benchmark::State& state)
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "zeltra_qt_bench";
+        static char* argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv); // lives as long as the process
+    }
+
+    double totalMs = 0;
+    for (auto _ : state) {
+        zeltra::testing::SimProcess sim;
+        zeltra::QtScheduler scheduler;
+        zeltra::QtSerialPort port;
+        zeltra::RecordingDialogs dialogs;
+        zeltra::Editor editor({scheduler, port, dialogs});
+        port.setDevicePath(sim.device());
+
+        QElapsedTimer clock;
+        clock.start();
+        editor.form.mnulianji.userClick();
+        while (!(editor.form.online() && !editor.form.Label9.visible()) && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        if (!editor.form.online() || !dialogs.messages.empty()) state.SkipWithError("connect did not finish");
+        totalMs += ms;
+        state.SetIterationTime(ms / 1000);
+    }
+    const double meanMs = totalMs / static_cast<double>(state.iterations());
+    state.counters["connect_ms"] = meanMs;
+    state.counters["floor_ms"] = FloorMs;
+    state.counters["ratio_to_floor"] = meanMs / FloorMs;
+}
+BENCHMARK(BM_ConnectOverPty)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
