@@ -53,7 +53,12 @@ public:
     int max() const { return max_; }
     void setValue(int v) { set(value_, v); }
     void setMin(int v) { set(min_, v); }
-    void setMax(int v) { set(max_, v); }
+    // Like the bought slider, a lowered upper end pulls the position down with it.
+    void setMax(int v)
+    {
+        set(max_, v);
+        if (value_ > max_) setValue(max_);
+    }
 
     std::function<void()> onChange;
     // What the user's drag or click does: the position is kept within the range.
