@@ -2,6 +2,7 @@
 
 #include "form/Form1.h"
 #include "params/BlockTable.h"
+#include "params/LockGroups.h"
 #include "params/Codecs.h"
 
 namespace zeltra {

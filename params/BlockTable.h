@@ -72,8 +72,4 @@ std::span<const EchoMode> echoModes();
 // Applies the row of `byte`; a byte without a row changes nothing.
 void applyEchoMode(Form1& form, int byte);
 
-// The five lock groups (microphone volume, music volume, effect volume, parametric EQ,
-// effect parameters): enables or disables every control of group `flag`.
-void setLockGroupEnabled(Form1& form, int flag, bool enabled);
-
 } // namespace zeltra
