@@ -19,14 +19,15 @@ int main(int argc, char* argv[])
     zeltra::Editor editor({scheduler, port, dialogs});
 
     zeltra::qt::MainWindow window(editor, port);
-    dialogs.setParent(&window);
     scheduler.setBeforeBlockingWait([&window] { window.repaint(); });
     zeltra::qt::SplashView splash(editor.form.splash, &window);
 
-    window.show();
+    // Start-up runs before the window appears, as the window's load does: splash, EQ bands,
+    // port scan (its message box), then our style in place of a skin.
     editor.startUp({{}, [&app] {
-                        // Our look in place of a skin: a clean style that draws the same everywhere.
                         if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(style);
                     }});
+    dialogs.setParent(&window);
+    window.show();
     return app.exec();
 }

@@ -1,36 +1,57 @@
 #include "qt/MainWindow.h"
 
 #include "qt/ControlViews.h"
+#include "qt/WindowPages.h"
 #include "toolkit/SerialPort.h"
 #include "ui/Editor.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
-#include <QTabWidget>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTabBar>
 
 namespace zeltra::qt {
 
 namespace {
-template <class W> W* place(QWidget* parent, int x, int y, int w = 0, int h = 0)
+
+// The window's background: the top strip on a dark band, where the cyan master-volume
+// captions read well, and the light grey of the window below it.
+class ClientArea : public QWidget {
+public:
+    using QWidget::QWidget;
+    static constexpr int BandHeight = 56; // down to the tab strip
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(224, 224, 224));
+        QLinearGradient band(0, 0, 0, BandHeight);
+        band.setColorAt(0, QColor(52, 60, 78));
+        band.setColorAt(1, QColor(34, 40, 54));
+        p.fillRect(QRect(0, 0, width(), BandHeight), band);
+    }
+};
+
+void setTextColor(QWidget* w, const QColor& c)
 {
-    auto* widget = new W(parent);
-    widget->move(px(x), px(y));
-    if (w > 0 && h > 0) widget->resize(px(w), px(h));
-    return widget;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::ButtonText, c);
+    pal.setColor(QPalette::WindowText, c);
+    w->setPalette(pal);
 }
 
-QLabel* caption(QWidget* parent, int x, int y, const char* textUtf8, const char* color)
-{
-    auto* label = place<QLabel>(parent, x, y);
-    label->setText(QString::fromUtf8(textUtf8));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
-    label->adjustSize();
-    return label;
-}
 } // namespace
 
 MainWindow::MainWindow(Editor& editor, SerialPort& port, QWidget* parent) : QMainWindow(parent), editor_(editor)
@@ -38,6 +59,8 @@ MainWindow::MainWindow(Editor& editor, SerialPort& port, QWidget* parent) : QMai
     Form1& f = editor.form;
     setWindowTitle(QString::fromUtf8(Form1::Caption));
     editor.requestClose = [this] { close(); };
+    const WindowFonts fonts = WindowFonts::choose();
+    setFont(fonts.ui);
 
     QMenu* file = menuBar()->addMenu(QString::fromUtf8("文件"));
     bind(file->addAction(QString()), f.mnuexit);
@@ -45,14 +68,105 @@ MainWindow::MainWindow(Editor& editor, SerialPort& port, QWidget* parent) : QMai
     bind(settings->addAction(QString()), f.mnulianji);
     bind(settings->addAction(QString()), f.mnutuoji);
 
-    auto* client = new QWidget(this);
-    client->setFixedSize(ClientWidth, ClientHeight);
-    client->setStyleSheet(QStringLiteral("QWidget#client { background: rgb(224,224,224); }"));
-    client->setObjectName(QStringLiteral("client"));
-    setCentralWidget(client);
+    client_ = new ClientArea(this);
+    client_->setObjectName(QStringLiteral("client"));
+    client_->setFixedSize(ClientWidth, ClientHeight);
+    setCentralWidget(client_);
 
-    caption(client, 0, 480, "COM:", "red");
-    auto* combo = place<QComboBox>(client, 360, 480, 975, 300);
+    // The tab strip first: the file buttons on its header row, the panels and the progress
+    // text lie above it.
+    tabs_ = new TabStripView(client_);
+    tabs_->setObjectName(QStringLiteral("XTab1"));
+    tabs_->setGeometry(px(120), px(840), px(14175), px(7095));
+    tabFont_ = fonts.ui;
+    using Builder = void (*)(Placer&, Form1&);
+    const Builder builders[] = {buildMusicPage, buildMicrophonePage, buildEffectsPage, buildSurroundPage,
+                                buildSubwooferPage};
+    for (std::size_t i = 0; i < f.XTab1.captions().size(); ++i) {
+        QWidget* page = tabs_->addPage(text(f.XTab1.captions()[i]));
+        page->setObjectName(QStringLiteral("page%1").arg(i));
+        Placer placer(page, fonts);
+        if (i < std::size(builders)) builders[i](placer, f);
+    }
+    fitTabHeaders();
+    bind(tabs_, f.XTab1);
+
+    buildTopStrip(fonts, port);
+
+    // Both in their models' colours: the status line red offline and green online.
+    Placer window(client_, fonts);
+    window.label(f.Label8, QStringLiteral("Label8"), 120, 8040, std::nullopt, &fonts.status);
+    window.label(f.Label9, QStringLiteral("Label9"), 6000, 3960, std::nullopt, &fonts.status);
+
+    buildModePanel(fonts);
+    buildLockPanel(fonts);
+
+    // Key preview: the window sees key presses before the control that has the focus.
+    qApp->installEventFilter(this);
+
+    // The window is as large as its client area and the menu bar; it does not resize.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+// The five tab headers leave the header row right of them to the file buttons, in any style.
+void MainWindow::fitTabHeaders()
+{
+    QTabBar* bar = tabs_->tabBar();
+    const int room = px(7440 - 120) - 4;
+    QFont font = tabFont_;
+    bar->setFont(font);
+    while (bar->sizeHint().width() > room && font.pointSizeF() > 7) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        bar->setFont(font);
+    }
+    bar->resize(bar->sizeHint());
+    tabs_->update();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    // The look is chosen at the end of start-up, after the window is built; the headers
+    // are measured again once every widget has taken the new style.
+    if (event->type() == QEvent::StyleChange && tabs_)
+        QMetaObject::invokeMethod(this, [this] { fitTabHeaders(); }, Qt::QueuedConnection);
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::buildTopStrip(const WindowFonts& fonts, SerialPort& port)
+{
+    Form1& f = editor_.form;
+    QWidget* client = client_;
+    Placer strip(client, fonts);
+    strip.caption(0, 120, "输入口：", palette::Warning, 720)->setObjectName(QStringLiteral("Label10(1)"));
+    QPushButton* input = strip.button(f.Command13, QStringLiteral("Command13"), 720, 120, 735, 255, "AUX");
+    input->setToolTip(QString::fromUtf8("音乐输入选择"));
+
+    const auto master = [&](const char* name, int x, const char* caption) {
+        QLabel* label = strip.caption(x, 120, caption, palette::Master);
+        label->setObjectName(QString::fromUtf8(name));
+        label->setFont(fonts.master);
+        label->adjustSize();
+    };
+    master("Label1(0)", 2040, "麦克风");
+    strip.valueBox(f.M_Vtxt, QStringLiteral("M_Vtxt"), 2160, 360, 615, 270, "80");
+    strip.hslider(f.M_VSlide1, QStringLiteral("M_VSlide1"), 3120, 105, 2295, 495);
+    master("Label3(0)", 5760, "音乐");
+    strip.valueBox(f.Text2, QStringLiteral("Text2"), 5760, 360, 615, 270, "80");
+    strip.hslider(f.Yvslide1, QStringLiteral("Yvslide1"), 6720, 120, 2295, 495);
+    master("Label3(7)", 9240, "效果音量");
+    strip.valueBox(f.Text8[0], controlName("Text8", 0), 9360, 360, 615, 270, "50");
+    strip.hslider(f.ctSlide1[0], controlName("ctSlide1", 0), 10320, 120, 2295, 495);
+
+    QPushButton* exit = strip.button(f.Command10, QStringLiteral("Command10"), 13320, 120, 855, 375);
+    setTextColor(exit, palette::Warning);
+
+    strip.caption(0, 480, "COM:", palette::Warning, 360)->setObjectName(QStringLiteral("Label10(0)"));
+    auto* combo = new QComboBox(client);
+    combo->setObjectName(QStringLiteral("Combo1"));
+    combo->setGeometry(px(360), px(480), px(975), px(300));
     bind(combo, f.Combo1);
     combo->lineEdit()->setReadOnly(true);
     for (int n = 1; n <= 16; ++n) {
@@ -60,29 +174,75 @@ MainWindow::MainWindow(Editor& editor, SerialPort& port, QWidget* parent) : QMai
         combo->setItemData(n - 1, device.empty() ? QString::fromUtf8("(无设备)") : text(device), Qt::ToolTipRole);
     }
 
-    auto* exit = place<QPushButton>(client, 13320, 120, 855, 375);
-    exit->setStyleSheet(QStringLiteral("color: red;"));
-    bind(exit, f.Command10);
+    // On the tab strip's header row, right of the tab headers.
+    strip.button(f.Command7, QStringLiteral("Command7"), 7440, 840, 1455, 375);
+    strip.button(f.Command8, QStringLiteral("Command8"), 9240, 840, 1455, 375);
+    strip.button(f.Command9, QStringLiteral("Command9"), 11040, 840, 1455, 375);
+    strip.button(f.Command18, QStringLiteral("Command18"), 12840, 840, 1335, 375);
+}
 
-    tabs_ = place<QTabWidget>(client, 120, 840, 14175, 7095);
-    for (const auto& c : f.XTab1.captions()) tabs_->addTab(new QWidget, text(c));
-    bind(tabs_, f.XTab1);
+void MainWindow::buildModePanel(const WindowFonts& fonts)
+{
+    Form1& f = editor_.form;
+    QWidget* client = client_;
+    Placer window(client, fonts);
+    QGroupBox* panel = window.frame(&f.Frame4, QStringLiteral("Frame4"), text(f.Frame4.caption()), 4560, 2880, 6495,
+                                    3255, QColor(240, 240, 240));
 
-    auto* status = place<QLabel>(client, 120, 8040);
-    QFont bold = status->font();
-    bold.setBold(true);
-    bold.setPointSize(12);
-    status->setFont(bold);
-    bind(status, f.Label8);
+    // Two groups of eight, each in two columns of four.
+    const auto group = [&](const char* heading, int x, std::size_t first) {
+        Placer outer(panel, fonts);
+        QGroupBox* box = outer.frame(nullptr, QString(), QString::fromUtf8(heading), x, 300, 3000, 2280);
+        for (std::size_t k = 0; k < 8; ++k) {
+            auto* option = new QRadioButton(box);
+            const int index = static_cast<int>(first + k);
+            option->setObjectName(controlName("mOption", index));
+            option->setGeometry(px(240 + static_cast<int>(k / 4) * 1380), px(480 + static_cast<int>(k % 4) * 420),
+                                px(1260), px(330));
+            bind(option, f.mOption[first + k]);
+        }
+    };
+    group("预置效果模式", 180, 8);
+    group("自定义效果模式", 3315, 0);
+    Placer inside(panel, fonts);
+    inside.button(f.Command19, QStringLiteral("Command19"), 5460, 2760, 855, 375);
+}
 
-    auto* progress = place<QLabel>(client, 6000, 3960);
-    progress->setFont(bold);
-    bind(progress, f.Label9);
-    f.Label9.setColor(colors::Blue);
+void MainWindow::buildLockPanel(const WindowFonts& fonts)
+{
+    Form1& f = editor_.form;
+    QWidget* client = client_;
+    Placer window(client, fonts);
+    QGroupBox* panel = window.frame(&f.Frame6, QStringLiteral("Frame6"), text(f.Frame6.caption()), 10680, 1320, 3615,
+                                    3015, QColor(240, 240, 240));
 
-    // The window is as large as its client area and the menu bar; it does not resize.
-    setFixedSize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    Placer inside(panel, fonts);
+    for (std::size_t i = 0; i < f.Check2.size(); ++i) {
+        // A row of 180 twips is too low for our font: the box keeps its row's middle.
+        const int y = 240 + 480 * static_cast<int>(i);
+        QCheckBox* box = inside.checkBox(f.Check2[i], controlName("Check2", static_cast<int>(i)), 600, y - 60, 1635, 300);
+        // The box right of its caption.
+        box->setLayoutDirection(Qt::RightToLeft);
+    }
+    auto* line = new QFrame(panel);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(4, px(2520), panel->width() - 8, 2);
+    inside.button(f.Command25, QStringLiteral("Command25"), 2520, 2640, 855, 255);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
+        if (key->key() == Qt::Key_L && mods == Qt::ControlModifier) {
+            editor_.panelLock.showPanel();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

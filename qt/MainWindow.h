@@ -1,17 +1,24 @@
 #pragma once
 
+#include <QFont>
 #include <QMainWindow>
 
 namespace zeltra {
 class Editor;
 class SerialPort;
-}
-
-class QTabWidget;
+} // namespace zeltra
 
 namespace zeltra::qt {
 
-// The editor's one fixed window: every control placed at its position (twips / 15).
+class TabStripView;
+struct WindowFonts;
+
+// The editor's one fixed window: every control placed at its position (twips / 15), each
+// a view of its model in the editor's form. Controls are named after their models
+// ("Command13", "HcSlide1(3)"), so a view can be found by its control's name.
+//
+// Key preview: Ctrl+L, typed while the window is active, shows the lock panel whichever of
+// its controls has the focus.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -21,14 +28,24 @@ public:
     static constexpr int ClientWidth = 960;
     static constexpr int ClientHeight = 559;
 
-    QTabWidget* tabs() const { return tabs_; }
+    QWidget* client() const { return client_; }
+    TabStripView* tabs() const { return tabs_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void buildTopStrip(const WindowFonts& fonts, SerialPort& port);
+    void buildModePanel(const WindowFonts& fonts);
+    void buildLockPanel(const WindowFonts& fonts);
+    void fitTabHeaders();
+
     Editor& editor_;
-    QTabWidget* tabs_ = nullptr;
+    QWidget* client_ = nullptr;
+    TabStripView* tabs_ = nullptr;
+    QFont tabFont_;
 };
 
 // Twips to pixels at 96 dots per inch.

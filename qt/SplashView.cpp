@@ -4,6 +4,7 @@
 #include "qt/ControlViews.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace zeltra::qt {
@@ -23,7 +24,9 @@ SplashView::SplashView(Form2& model, QWidget* owner)
 
     model.subscribe([this, &model] {
         if (model.visible()) {
-            const QRect area = owner_ ? owner_->frameGeometry() : QRect();
+            // Centred on the window, or on the screen while the window is not shown yet.
+            QRect area = owner_ && owner_->isVisible() ? owner_->frameGeometry() : QRect();
+            if (!area.isValid() && screen()) area = screen()->availableGeometry();
             if (area.isValid()) move(area.center() - rect().center());
             show();
             repaint(); // shown without waiting for the event loop, which is busy starting up

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "sim/DeviceState.h"
+#include "toolkit/SerialPort.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <random>
+
+namespace zeltra {
+
+// Ways the simulated device misbehaves. They shape only what goes out: the device still takes
+// in and acts on everything it receives.
+struct DeviceFaults {
+    bool silent = false;    // answers nothing
+    bool noAck = false;     // answers polls, never a frame
+    bool garbage = false;   // answers every poll and frame with bytes that match nothing
+    double dropRate = 0.0;  // chance that each outgoing byte is lost, 0..1
+    int delayMs = 0;        // how long the device waits before it answers (applied by the plugs)
+};
+
+// The processor's side of the protocol, with no clock and no I/O: it is fed the bytes the host
+// wrote and gives back the bytes it answers.
+class DeviceModel {
+public:
+    static constexpr std::uint8_t kPollByte = 0xD7;
+    static constexpr std::array<std::uint8_t, 6> kHeader{0xA5, 0x67, 0x35, 0x31, 0x31, 0x30};
+    static constexpr std::uint8_t kBulkCount = 0xD2; // the 217-byte bulk frame
+    static constexpr int kModeCount = 16;            // 1..8 user slots, 9..16 preset effects
+    static inline const Bytes kGarbage{0x33, 0x44};
+
+    explicit DeviceModel(DeviceState working = DeviceState::startValues());
+
+    // Takes the next bytes of the host's stream; frames may be split over several calls and a
+    // call may carry several frames. Returns what the device sends back.
+    Bytes feed(const Bytes& in);
+
+    // Forgets a frame that was cut off, as when the line was reopened.
+    void resync() { pending_.clear(); }
+
+    DeviceState& state() { return working_; }
+    const DeviceState& state() const { return working_; }
+    // Stored mode 1..16.
+    DeviceState& mode(int m);
+    const DeviceState& mode(int m) const;
+
+    void setFaults(const DeviceFaults& faults) { faults_ = faults; }
+    const DeviceFaults& faults() const { return faults_; }
+    int replyDelayMs() const { return faults_.delayMs; }
+    // Byte drops follow this seed, so a run can be repeated.
+    void seed(std::uint32_t value) { random_.seed(value); }
+
+    // The last bulk frame received, all 217 bytes; empty until one arrives.
+    const Bytes& lastBulkFrame() const { return lastBulk_; }
+
+    enum class Received { Poll, Frame, Skipped };
+    // Told of every poll byte, every whole frame and every byte skipped while looking for one.
+    std::function<void(Received kind, const Bytes& bytes)> onReceived;
+
+private:
+    // Answers the unit at the front of the buffer; false when it needs more bytes.
+    bool takeOne(Bytes& out);
+    void answerFrame(const Bytes& frame, Bytes& out);
+    void answerBlockRequest(std::uint8_t group, std::uint8_t mode, std::uint8_t block, Bytes& out);
+    void tell(Received kind, const Bytes& bytes);
+
+    DeviceState working_;
+    std::array<DeviceState, kModeCount> modes_;
+    DeviceFaults faults_;
+    std::mt19937 random_{0x5A79};
+    Bytes pending_;
+    Bytes lastBulk_;
+};
+
+} // namespace zeltra
