@@ -3,6 +3,7 @@
 // floor: per transaction one poll tick, one 20 ms receive wait, one sender tick and one more
 // 20 ms wait (80 ms), so 40 x 80 ms + 1000 ms = 4200 ms.
 #include "../tests/e2e/SimProcess.h"
+#include "QtBenchApp.h"
 
 #include "qt/QtScheduler.h"
 #include "qt/QtSerialPort.h"
@@ -20,12 +21,7 @@ constexpr double FloorMs = 40 * 80 + 1000;
 
 void BM_ConnectOverPty(benchmark::State& state)
 {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "zeltra_qt_bench";
-        static char* argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv); // lives as long as the process
-    }
+    zeltra::bench::ensureApplication();
 
     double totalMs = 0;
     for (auto _ : state) {

@@ -1,3 +1,4 @@
+#include "QtBenchApp.h"
 #include "qt/EqGraphView.h"
 #include "widgets/ucEQLine.h"
 
@@ -10,15 +11,7 @@ using namespace zeltra;
 
 namespace {
 
-void ensureApplication()
-{
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "zeltra_qt_bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+using bench::ensureApplication;
 
 // The microphone graph in the middle of a drag: 13 bands on a plot 880 px wide, one band
 // selected, so both curves, every handle and number and the readout are painted.
