@@ -1,5 +1,7 @@
 #include "sim/DeviceModel.h"
 
+#include "sim/ParameterFrames.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -130,6 +132,9 @@ void DeviceModel::answerFrame(const Bytes& frame, Bytes& out)
         return;
     }
     if (group == kSlotGroup && item >= 1 && item <= 8) modes_[item - 1].copyRecallBlocksFrom(working_);
+    // What the editor sends must be what its next load reads back. A frame that sets nothing
+    // known is acknowledged all the same: the host would otherwise repeat it and give up.
+    applyParameterFrame(working_, frame);
     // Every other frame, the slot frame with a slot out of range included, is acknowledged by
     // echoing its group and item.
     out.insert(out.end(), {kAck0, kAck1, group, item});

@@ -33,7 +33,8 @@ public:
     explicit DeviceModel(DeviceState working = DeviceState::startValues());
 
     // Takes the next bytes of the host's stream; frames may be split over several calls and a
-    // call may carry several frames. Returns what the device sends back.
+    // call may carry several frames. Returns what the device sends back. Parameter frames
+    // change the working settings (applyParameterFrame), whatever the faults shape of the answer.
     Bytes feed(const Bytes& in);
 
     // Forgets a frame that was cut off, as when the line was reopened.

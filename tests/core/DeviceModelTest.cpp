@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 namespace zeltra {
@@ -216,6 +217,72 @@ TEST_F(DeviceModelTest, FaultsShapeTheAnswers)
 
     model.setFaults({.dropRate = 1.0});
     EXPECT_TRUE(model.feed(blockRequest(0x26)).empty());
+}
+
+const EqBandField& bandField(std::string_view control)
+{
+    for (const EqBandField& b : eqBandFields())
+        if (b.control == control) return b;
+    throw std::invalid_argument(std::string(control));
+}
+
+// Frames that name no parameter, or a band, entry or shape the device does not have, are
+// acknowledged like any other and leave every setting as it was.
+TEST_F(DeviceModelTest, FramesThatSetNothingKnownChangeNothing)
+{
+    const Bytes bodies[] = {
+        {0x09, 0x02, 0x10},                         // no group 09
+        {0x07, 0x20, 0x10},                         // no item 20 in group 07
+        {0x02, 0x01, 0x05},                         // a band item, but not a band frame's count
+        {0x07, 0x0F, 0x10},                         // the echo high cut takes two bytes
+        {0x02, 0x02, 0x00, 0x10},                   // the microphone low cut one
+        {0x08, 0x0C, 0x7F, 0x7F},                   // the panel lock five
+        {0x02, 0x01, 13, 50, 130, 0x01, 0xD8},      // the microphone EQ has bands 0..12
+        {0x04, 0x01, 5, 50, 130, 0x00, 0xCD},       // the subwoofer 0..4
+        {0x07, 0x01, 7, 50, 130, 0x01, 0xD8},       // echo and reverb together 0..6
+        {0x07, 0x02, 8},                            // reverb types are 0..7
+        {0x07, 0x0A, 4},                            // echo modes 0..3
+        {0x08, 0x05, 0},                            // inputs are 1..3
+        {0x08, 0x05, 4},
+    };
+    for (const Bytes& body : bodies) {
+        const DeviceState before = model.state();
+        EXPECT_EQ(model.feed(frame(body)), (Bytes{0x35, 0x82, body[0], body[1]})) << int(body[0]) << " " << int(body[1]);
+        EXPECT_EQ(model.state(), before) << int(body[0]) << " " << int(body[1]);
+    }
+}
+
+// The device keeps its settings inside their ranges: a level beyond its end is held there.
+TEST_F(DeviceModelTest, ValuesBeyondTheirRangeAreHeldAtTheNearerEnd)
+{
+    model.feed(frame({0x08, 0x01, 200}));       // microphone maximum volume, 0..30
+    model.feed(frame({0x07, 0x0F, 0x13, 0x88})); // echo high cut 5000, 0..1400
+    model.feed(frame({0x07, 0x06, 0x01, 0xF4})); // reverb low cut 500, 0..472
+    model.feed(frame({0x02, 0x01, 3, 200, 250, 0xFF, 0xFF}));
+    EXPECT_EQ(model.state().get("ctSlide5"), 30);
+    EXPECT_EQ(model.state().get("HcSlide1(3)"), 1400);
+    EXPECT_EQ(model.state().get("ReSlide2(2)"), 472);
+    const EqBandField& band = bandField("ucSlider1(3)");
+    EXPECT_EQ(model.state().get(band.q), kQMax);
+    EXPECT_EQ(model.state().get(band.gain), kGainMax);
+    EXPECT_EQ(model.state().get(band.freq, 2), kFrequencyCodeMax);
+    // A switch byte is kept as it came: the load decides what a byte other than 7F or 00 means.
+    model.feed(frame({0x08, 0x0C, 0x01, 0x00, 0x7F, 0x00, 0x02}));
+    const Bytes& config = model.state().payload(0x26);
+    EXPECT_EQ(Bytes(config.begin() + 6, config.end()), (Bytes{0x01, 0x00, 0x7F, 0x00, 0x02})); // bytes 8..12
+}
+
+// A subwoofer band frame carries 00 00 both for a band above 400 Hz, which it cannot encode,
+// and for a band at 20 Hz. The device cannot tell them apart, so it takes the bytes for what
+// they say: 20 Hz. Keeping the old frequency instead would make 20 Hz unreachable.
+TEST_F(DeviceModelTest, SubwooferBandWithoutFrequencyBytesGoesTo20Hz)
+{
+    const EqBandField& band = bandField("ucSlider6(1)");
+    model.state().set(band.freq, 2, 205); // 300 Hz
+    model.feed(frame({0x04, 0x01, 1, 14, 150, 0x00, 0x00}));
+    EXPECT_EQ(model.state().get(band.q), 14);
+    EXPECT_EQ(model.state().get(band.gain), 150);
+    EXPECT_EQ(model.state().get(band.freq, 2), 0);
 }
 
 TEST(DeviceModelDrops, SameSeedDropsTheSameBytes)

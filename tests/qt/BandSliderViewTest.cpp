@@ -1,3 +1,4 @@
+#include "QtTestApp.h"
 #include "qt/BandSliderView.h"
 #include "widgets/ucSlider.h"
 
@@ -15,14 +16,6 @@
 
 namespace zeltra {
 namespace {
-
-void ensureApp()
-{
-    static int argc = 1;
-    static char name[] = "zeltra_qt_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 void press(QWidget* w, Qt::MouseButton button, QPointF at)
 {
@@ -54,7 +47,7 @@ class BandSliderViewFixture : public ::testing::Test {
 protected:
     BandSliderViewFixture()
     {
-        ensureApp();
+        testing::ensureQtApp();
         model.DBChanged = [this](double v) { dbEvents.push_back(v); };
         model.FChanged = [this](double v) { fEvents.push_back(v); };
         model.QChanged = [this](double v) { qEvents.push_back(v); };

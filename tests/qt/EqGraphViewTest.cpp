@@ -1,3 +1,4 @@
+#include "QtTestApp.h"
 #include "qt/EqGraphView.h"
 #include "widgets/ucEQLine.h"
 
@@ -14,14 +15,6 @@
 namespace zeltra {
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char name[] = "zeltra_qt_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
-
 void mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held)
 {
     QMouseEvent e(type, at, w->mapToGlobal(at), button, held, {});
@@ -33,7 +26,7 @@ class EqGraphViewTest : public ::testing::Test {
 protected:
     EqGraphViewTest()
     {
-        ensureApp();
+        testing::ensureQtApp();
         model.resize(942, 156);
         view = std::make_unique<EqGraphView>(model);
         model.InitEQ(1);

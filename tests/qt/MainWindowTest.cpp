@@ -1,3 +1,4 @@
+#include "QtTestApp.h"
 #include "qt/BandSliderView.h"
 #include "qt/ControlViews.h"
 #include "qt/EqGraphView.h"
@@ -39,14 +40,6 @@ namespace {
 using qt::MainWindow;
 using qt::px;
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char name[] = "zeltra_qt_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
-
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 QString indexedName(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i); }
 
@@ -72,7 +65,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest()
     {
-        ensureApp();
+        testing::ensureQtApp();
         window = std::make_unique<MainWindow>(editor, port);
     }
 

@@ -1,3 +1,4 @@
+#include "QtTestApp.h"
 #include "qt/QtDialogs.h"
 #include "qt/QtScheduler.h"
 #include "qt/QtSerialPort.h"
@@ -27,16 +28,6 @@ namespace zeltra {
 namespace {
 
 // One application for the whole binary, whichever test needs it first.
-void ensureApplication()
-{
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "zeltra_qt_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
-
 // A pseudo-terminal pair: the port under test opens the slave by its path, the test plays
 // the device on the master.
 class Pty {
@@ -98,7 +89,7 @@ private:
 
 class QtSerialPortTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ensureApplication(); }
+    static void SetUpTestSuite() { testing::ensureQtApp(); }
     void SetUp() override
     {
         ASSERT_FALSE(pty.path().empty()) << "openpty failed";
@@ -321,7 +312,7 @@ TEST_F(QtSerialPortTest, AHangUpIsReportedAsALineError)
 
 class QtSchedulerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ensureApplication(); }
+    static void SetUpTestSuite() { testing::ensureQtApp(); }
     QtScheduler scheduler;
 };
 
@@ -397,7 +388,7 @@ void whenShown(std::function<void(D*)> act)
 
 class QtDialogsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ensureApplication(); }
+    static void SetUpTestSuite() { testing::ensureQtApp(); }
     QtDialogs dialogs;
 };
 
