@@ -98,8 +98,13 @@ void BlockLoader::decode(int block, const std::string& rxHex)
         case RowKind::UpperEnd: {
             const Parameter* target = findParameter(row.name);
             const Parameter* source = findParameter(row.source);
-            if (target != nullptr && target->slider && source != nullptr && source->slider)
-                target->slider(f_).setMax(source->slider(f_).value() + row.offset);
+            if (target == nullptr || !target->slider || source == nullptr || !source->slider) break;
+            Slider& slider = target->slider(f_);
+            const int before = slider.value();
+            slider.setMax(source->slider(f_).value() + row.offset);
+            // A lowered upper end pulls the position down; its value box must follow, or the
+            // next frame, which is built from the box, would carry the old number.
+            if (slider.value() != before) setValue(f_, *target, slider.value());
             break;
         }
         }

@@ -3,16 +3,31 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace zeltra {
+
+namespace {
+// A value past the range of long long (a typed "99999999999999999999") is held at the nearer
+// end: converting it as it stands is undefined and, on x86, comes back as the most negative
+// number whatever its sign. NaN counts as 0.
+long long saturated(double whole)
+{
+    constexpr double top = 9223372036854775808.0; // 2^63, the first double past the range
+    if (std::isnan(whole)) return 0;
+    if (whole >= top) return std::numeric_limits<long long>::max();
+    if (whole < -top) return std::numeric_limits<long long>::min();
+    return static_cast<long long>(whole);
+}
+} // namespace
 
 long long nearest(double x)
 {
     // nearbyint follows the current rounding mode, which is to-nearest-even by default.
-    return static_cast<long long>(std::nearbyint(x));
+    return saturated(std::nearbyint(x));
 }
 
-long long trunc(double x) { return static_cast<long long>(std::trunc(x)); }
+long long trunc(double x) { return saturated(std::trunc(x)); }
 
 namespace {
 // Reads the leading number; returns the count of characters consumed (0 for none).

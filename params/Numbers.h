@@ -9,6 +9,7 @@ namespace zeltra {
 long long nearest(double x);
 // x truncated toward zero.
 long long trunc(double x);
+// (Both hold a value past the range of long long at the nearer end; NaN gives 0.)
 // The number at the start of a text: optional sign, digits, optional decimal fraction,
 // spaces ignored; 0 when there is none. Units after the number do not matter ("20HZ" -> 20).
 double Val(std::string_view text);

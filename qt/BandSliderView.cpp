@@ -22,9 +22,9 @@ constexpr double TwipsPerPixel = 15.0;
 
 int px(int twips) { return qRound(twips / TwipsPerPixel); }
 
-// The parts, in twips from the control's top left; the widest part (the pictures under
-// the frequency and Q boxes) is 735 twips, which every width the window uses can hold.
-constexpr int ContentWidth = 735;
+// The parts, in twips from the control's top left, whatever width the window gives the
+// control; the widest part (the pictures under the frequency and Q boxes) is 735 twips,
+// which every width the window uses can hold.
 const QRect GainPicture(0, 0, 630, 360);
 const QRect GainBox(100, 60, 435, 195);
 const QRect Track(60, 420, 600, 2295);
@@ -35,9 +35,9 @@ const QRect FBox(60, 2820, 615, 195);
 const QRect QPicture(0, 3120, 735, 360);
 const QRect QBox(60, 3180, 615, 195);
 
-QRect toPixels(const QRect& twips, int left)
+QRect toPixels(const QRect& twips)
 {
-    return {px(twips.x()) + left, px(twips.y()), px(twips.width()), px(twips.height())};
+    return {px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height())};
 }
 
 const QColor Background(240, 240, 240);
@@ -174,7 +174,7 @@ QFont fittedFont(const QFont& base, std::initializer_list<std::pair<QRect, const
         const QFontMetrics fm(font);
         // A line edit keeps 2 pixels of margin at each side and 1 above and below.
         const bool fits = std::all_of(boxes.begin(), boxes.end(), [&](const auto& box) {
-            const QRect r = toPixels(box.first, 0);
+            const QRect r = toPixels(box.first);
             return fm.horizontalAdvance(QString::fromUtf8(box.second)) <= r.width() - 4 &&
                    fm.height() <= r.height();
         });
@@ -225,15 +225,12 @@ QSize BandSliderView::sizeHint() const
     return {px(DesignWidthTwips), px(DesignHeightTwips)};
 }
 
-int BandSliderView::contentLeft() const { return std::max(0, (width() - px(ContentWidth)) / 2); }
-
 void BandSliderView::place()
 {
-    const int left = contentLeft();
-    txtDB_->setGeometry(toPixels(GainBox, left));
-    txtF_->setGeometry(toPixels(FBox, left));
-    txtQ_->setGeometry(toPixels(QBox, left));
-    track_->setGeometry(toPixels(Track, left));
+    txtDB_->setGeometry(toPixels(GainBox));
+    txtF_->setGeometry(toPixels(FBox));
+    txtQ_->setGeometry(toPixels(QBox));
+    track_->setGeometry(toPixels(Track));
     thumb_->setGeometry(px(ThumbX), qRound(model_.thumbTop() / TwipsPerPixel), px(ThumbWidth),
                         px(ThumbHeight));
 }
@@ -284,9 +281,8 @@ void BandSliderView::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QColor(150, 150, 150));
     p.setBrush(Qt::white);
-    const int left = contentLeft();
     for (const QRect& picture : {GainPicture, FPicture, QPicture}) {
-        const QRectF r = QRectF(toPixels(picture, left)).adjusted(1.5, 1.5, -1.5, -1.5);
+        const QRectF r = QRectF(toPixels(picture)).adjusted(1.5, 1.5, -1.5, -1.5);
         p.drawRoundedRect(r, 3, 3);
     }
 }

@@ -36,7 +36,6 @@ protected:
 private:
     void sync();
     void place();
-    int contentLeft() const;
 
     ucSlider& model_;
     QLineEdit* txtDB_;

@@ -2,25 +2,34 @@
 
 #include "form/Form2.h"
 #include "qt/ControlViews.h"
+#include "qt/MainWindow.h"
+#include "qt/WindowPages.h"
 
 #include <QLabel>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace zeltra::qt {
 
 SplashView::SplashView(Form2& model, QWidget* owner)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::Tool), owner_(owner)
 {
-    auto* layout = new QVBoxLayout(this);
+    setFixedSize(px(4680), px(3090));
+    setAutoFillBackground(true);
+    QPalette fill = palette();
+    fill.setColor(QPalette::Window, QColor(90, 75, 226));
+    setPalette(fill);
+
     auto* label = new QLabel(text(model.text.caption()), this);
-    QFont f = label->font();
-    f.setPointSize(12);
-    label->setFont(f);
-    layout->addWidget(label);
-    layout->setContentsMargins(32, 24, 32, 24);
-    setStyleSheet(QStringLiteral("background: rgb(240,240,240);"));
-    adjustSize();
+    QFont font = WindowFonts::choose().ui;
+    font.setPointSizeF(12);
+    font.setBold(true);
+    font.setItalic(true);
+    label->setFont(font);
+    QPalette ink = label->palette();
+    ink.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    label->setPalette(ink);
+    label->move(px(720), px(1320));
+    label->adjustSize();
 
     model.subscribe([this, &model] {
         if (model.visible()) {

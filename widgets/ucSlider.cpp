@@ -107,11 +107,14 @@ void ucSlider::dragStep(double y)
         db_ = MinDB;
     } else {
         thumbTop_ = static_cast<double>(t);
-        // Single precision, as the gain has always been computed from the thumb.
+        // Single precision, as the gain has always been computed from the thumb: the
+        // rounded tenth is kept as its single-precision value (0.1 is held as
+        // 0.100000001490116), which the preset file writes out digit for digit.
         const float gain = static_cast<float>(MaxDB) -
                            static_cast<float>(t - TopAtMax) / static_cast<float>(Travel) *
                                static_cast<float>(Span);
-        db_ = static_cast<double>(nearest(static_cast<double>(gain * 10.0f))) / 10.0;
+        const double tenths = static_cast<double>(nearest(static_cast<double>(gain) * 10.0));
+        db_ = static_cast<double>(static_cast<float>(tenths / 10.0));
     }
     dbText_ = fixed(db_, 1);
     notify();

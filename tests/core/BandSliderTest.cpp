@@ -105,7 +105,8 @@ TEST_F(BandSlider, DesignSettingsAreStoredWithoutSwitchingParts)
 TEST_F(BandSlider, DragStepsFollowThePointerAndPinAtTheEnds)
 {
     // Each case presses at y = 100 inside the thumb standing at 0 dB (Top 1065), then moves
-    // so that the thumb should land at Top 1065 + dy.
+    // so that the thumb should land at Top 1065 + dy. The gain is the rounded tenth held in
+    // single precision: 0.1 is kept as 0.100000001490116, not as the double 0.1.
     struct Case {
         double dy;
         double top;
@@ -117,7 +118,9 @@ TEST_F(BandSlider, DragStepsFollowThePointerAndPinAtTheEnds)
         {-974, 91, 12, "12.0"},       // 11.988 rounds to 12.0
         {-244, 821, 3, "3.0"},        // 2.997
         {1, 1066, 0, "0.0"},          // -0.012: no "-0.0"
-        {-8, 1057, 0.1, "0.1"},       // 0.098
+        {-8, 1057, double(0.1f), "0.1"},   // 0.098
+        {8, 1073, double(-0.1f), "-0.1"},  // -0.098
+        {-130, 935, double(1.6f), "1.6"},  // 1.6
         {974, 2039, -12, "-12.0"},    // -11.988
         {-975, 90, 12, "12.0"},       // the top end itself
         {-2000, 90, 12, "12.0"},      // beyond: pinned
@@ -133,10 +136,10 @@ TEST_F(BandSlider, DragStepsFollowThePointerAndPinAtTheEnds)
         t.userPressThumb(Left, 100);
         t.userMoveThumb(Left, 0, 100 + c.dy);
         EXPECT_DOUBLE_EQ(t.thumbTop(), c.top) << c.dy;
-        EXPECT_DOUBLE_EQ(t.db(), c.db) << c.dy;
+        EXPECT_EQ(t.db(), c.db) << c.dy;
         EXPECT_EQ(t.dbText(), c.text) << c.dy;
         ASSERT_EQ(events.size(), 2u) << "the press steps once, the move once";
-        EXPECT_DOUBLE_EQ(events.back(), c.db) << c.dy;
+        EXPECT_EQ(events.back(), c.db) << c.dy;
     }
 }
 
@@ -147,7 +150,7 @@ TEST_F(BandSlider, PressSnapsTheThumbToAWholeTwipAndSetsTheResizePointer)
     EXPECT_TRUE(s.resizePointer());
     EXPECT_EQ(s.thumbTop(), 1057);
     ASSERT_EQ(dbEvents.size(), 1u);
-    EXPECT_DOUBLE_EQ(dbEvents[0], 0.1);
+    EXPECT_EQ(dbEvents[0], double(0.1f));
     s.userReleaseThumb();
     EXPECT_FALSE(s.resizePointer());
 }

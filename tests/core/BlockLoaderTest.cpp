@@ -151,6 +151,9 @@ struct BlockLoaderTest : LinkFixture {
     InProcessDevice device{clock, port, knownState()};
     // Label9's captions in the order they appeared, each with the block then requested.
     std::vector<std::pair<std::string, int>> captions;
+    // Virtual times of "数据加载完成..." and of the pages shown again.
+    std::int64_t finalCaptionAt = -1;
+    std::int64_t pagesShownAt = -1;
 
     void SetUp() override
     {
@@ -158,6 +161,10 @@ struct BlockLoaderTest : LinkFixture {
         form.Label9.subscribe([this] {
             if (captions.empty() || captions.back().first != form.Label9.caption())
                 captions.emplace_back(form.Label9.caption(), form.LoadBlock);
+            if (finalCaptionAt < 0 && form.Label9.caption() == "数据加载完成...") finalCaptionAt = clock.nowMs();
+        });
+        form.XTab1.subscribe([this] {
+            if (finalCaptionAt >= 0 && pagesShownAt < 0 && form.XTab1.visible()) pagesShownAt = clock.nowMs();
         });
     }
     void connect()
@@ -232,6 +239,23 @@ TEST_F(BlockLoaderTest, ProgressCaptionsAppearAtTheirBlocksInOrder)
     };
     EXPECT_EQ(captions, expected);
     EXPECT_FALSE(form.Label9.visible());
+    // The last caption stays for a second before the pages come back.
+    EXPECT_EQ(pagesShownAt - finalCaptionAt, 1000);
+}
+
+// A loaded maximum below a volume already taken in pulls that volume down; its value box, from
+// which the volume's frame is built, must show the position the slider now has.
+TEST_F(BlockLoaderTest, LoweredUpperEndTakesTheValueBoxAlong)
+{
+    take(0x20, {0, 0, 0, 0, 0, 40});                    // effect volume 40
+    take(0x26, {75, 0, 70, 1, 0x7F, 0, 0, 0, 0, 0, 0}); // microphone initial 75; music maximum 50, initial 70
+    take(0x27, {0x7F, 0, 10, 0, 0, 50, 20});            // microphone maximum 60; effect maximum 20
+    const std::pair<Shown (*)(const Form1&), Shown> expected[] = {
+        {SLIDER(ctSlide1[0], Text8[0]), {20, "20"}},
+        {SLIDER(ctSlide6, Text14), {60, "60"}},
+        {SLIDER(ctSlide8, Text16), {50, "50"}},
+    };
+    for (const auto& [read, shown] : expected) EXPECT_EQ(read(form), shown);
 }
 
 TEST_F(BlockLoaderTest, ShortBlockReadsItsMissingBytesAsZero)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@ namespace {
 
 TEST(NumberRounding, NearestGoesToTheEvenNeighbourAndTruncGoesTowardZero)
 {
+    constexpr long long Top = std::numeric_limits<long long>::max();
+    constexpr long long Bottom = std::numeric_limits<long long>::min();
     struct Case {
         double x;
         long long nearest, trunc;
@@ -18,11 +22,16 @@ TEST(NumberRounding, NearestGoesToTheEvenNeighbourAndTruncGoesTowardZero)
     const std::vector<Case> cases = {
         {2.5, 2, 2},   {3.5, 4, 3},   {-2.5, -2, -2}, {-3.5, -4, -3}, {0.5, 0, 0},
         {2.4, 2, 2},   {2.6, 3, 2},   {-2.6, -3, -2}, {30.5, 30, 30}, {75.2, 75, 75},
+        // Past the integer range a value is held at the nearer end, keeping its sign.
+        {1e20, Top, Top}, {-1e20, Bottom, Bottom}, {9223372036854775808.0, Top, Top},
+        {-9223372036854775808.0, Bottom, Bottom}, {std::nan(""), 0, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(nearest(c.x), c.nearest) << c.x;
         EXPECT_EQ(trunc(c.x), c.trunc) << c.x;
     }
+    // A text too long for any integer (typed into the slot question) reads as a huge positive.
+    EXPECT_EQ(nearest(Val("99999999999999999999")), Top);
 }
 
 TEST(NumberVal, ReadsTheLeadingNumberAndIgnoresUnits)

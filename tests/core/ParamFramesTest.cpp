@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 namespace zeltra::testing {
 namespace {
@@ -232,6 +233,29 @@ TEST_F(ParamFramesTest, EveryPositionSetThroughTheCatalogueIsSentAsItsCodecEncod
         ++checked;
     }
     EXPECT_EQ(checked, 40); // every slider, and the key
+}
+
+// The slider and its value box can disagree (a crossover above 250 or an echo or reverb low cut
+// above 472 keeps its old text), so it matters which of the two each code reads.
+TEST_F(ParamFramesTest, EachCodeReadsTheSliderOrTheValueBoxItsRowNames)
+{
+    const std::set<int> fromSlider = {3, 21, 42, 45, 51, 55, 78, 98};
+    std::set<int> seen;
+    for (const Parameter& p : parameters()) {
+        if (!p.slider || p.code == 0) continue;
+        SCOPED_TRACE(std::string(p.control));
+        form.CommandArg = p.item;
+        form.CommandIndex = indexOf(p.control);
+        setValue(form, p, p.max);       // the box shows the top of the range ...
+        p.slider(form).setValue(p.min); // ... the slider stands at the bottom
+        const Bytes frame = buildFrame(form, p.code);
+        ASSERT_GE(frame.size(), 10u);
+        const int sent = frame.size() == 11 ? frame[9] * 256 + frame[10] : frame[9];
+        const bool slider = fromSlider.contains(p.code);
+        EXPECT_EQ(sent, encoded(p, slider ? p.min : p.max)) << (slider ? "reads the slider" : "reads the box");
+        if (slider) seen.insert(p.code);
+    }
+    EXPECT_EQ(seen, fromSlider);
 }
 
 TEST_F(ParamFramesTest, EveryBandOfEveryGroupIsSentFromItsBandSlider)

@@ -11,11 +11,18 @@ namespace {
 struct SlotsAndModesTest : LinkFixture {
     InProcessDevice device{clock, port};
     std::vector<std::string> captions;
+    // Virtual times of "调 用 完 成" and of the pages shown again.
+    std::int64_t doneCaptionAt = -1;
+    std::int64_t pagesShownAt = -1;
 
     void SetUp() override
     {
         form.Label9.subscribe([this] {
             if (captions.empty() || captions.back() != form.Label9.caption()) captions.push_back(form.Label9.caption());
+            if (doneCaptionAt < 0 && form.Label9.caption() == "调 用 完 成") doneCaptionAt = clock.nowMs();
+        });
+        form.XTab1.subscribe([this] {
+            if (form.XTab1.visible()) pagesShownAt = clock.nowMs();
         });
     }
     void connect()
@@ -208,6 +215,7 @@ TEST_F(SlotsAndModesTest, RecallLoadsBlocksUpTo25AndLeavesTheRestAlone)
     EXPECT_EQ(form.RecallGroup, 17);
     EXPECT_EQ(form.RecallMode, 11);
     EXPECT_EQ(captions.back(), "调 用 完 成");
+    EXPECT_EQ(pagesShownAt - doneCaptionAt, 1000);
     std::vector<bool> only11(16, false);
     only11[10] = true;
     EXPECT_EQ(selection(), only11);

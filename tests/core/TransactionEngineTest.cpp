@@ -63,6 +63,7 @@ TEST_F(TransactionEngineTest, LinkFramesCarryTheirArguments)
 
 TEST_F(TransactionEngineTest, SilentDeviceWhileConnectingFailsAfter101PollsAndGoesOffline)
 {
+    form.SendCount = 7; // a poll failure leaves the frame count alone
     form.mnulianji.userClick();
     EXPECT_EQ(form.Label8.caption(), "正在联机中.....");
     EXPECT_FALSE(form.XTab1.visible());
@@ -82,6 +83,7 @@ TEST_F(TransactionEngineTest, SilentDeviceWhileConnectingFailsAfter101PollsAndGo
     EXPECT_EQ(form.Label8.color(), colors::Red);
     EXPECT_FALSE(form.Timer1.enabled());
     EXPECT_EQ(form.PollCount, 0);
+    EXPECT_EQ(form.SendCount, 7);
 }
 
 TEST_F(TransactionEngineTest, SilentDeviceWhileOnlineReportsTheFailedOperation)
@@ -149,6 +151,112 @@ TEST_F(TransactionEngineTest, UnmatchedReplyStopsEveryTimerSilently)
     EXPECT_TRUE(form.RxHex.empty());
 }
 
+// Which row of the receive path acted on one reply, told by what it leaves behind.
+enum class Row { ReadyReply, Connect, Block, Disconnect, AckA, AckB, AckBulk, Unmatched };
+
+TEST_F(TransactionEngineTest, EachReplyIsTakenByItsRowOnlyUnderItsCode)
+{
+    const struct {
+        int pending;
+        std::string_view reply;
+        Row row;
+    } cases[] = {
+        {0, "5A79", Row::ReadyReply},           // whatever is pending
+        {1, "5A793582017F", Row::ReadyReply},   // the ReadyReply comes first
+        {1, "3582017F", Row::Connect},
+        {52, "3582017F", Row::Unmatched},
+        {11, "10010000000000", Row::Block},
+        {1, "10010000000000", Row::Unmatched},  // a block only while a block is requested
+        {11, "10280000000000", Row::Unmatched}, // no block 0x28
+        {11, "10000000000000", Row::Unmatched},
+        {1, "35820100", Row::Disconnect},
+        {11, "35820100", Row::Unmatched},
+        {52, "3582070F99", Row::AckA},          // bytes after the compared ones are ignored
+        {17, "35820701", Row::AckA},
+        {36, "35820701", Row::AckA},
+        {37, "35820701", Row::Unmatched},
+        {12, "358203FF", Row::AckA},            // six characters compared
+        {25, "358205AB", Row::AckB},
+        {13, "35820507", Row::AckB},
+        {71, "358213", Row::AckBulk},
+        {52, "358213", Row::Unmatched},
+        {52, "3582", Row::Unmatched},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.pending << " " << c.reply);
+        if (!port.isOpen()) beOnline();
+        form.PendingCommand = c.pending;
+        form.LoadBlock = 9;
+        form.PollCount = 5;
+        form.SendCount = 7;
+        for (Timer* t : {&form.Timer1, &form.Timer2, &form.Timer3, &form.Timer4}) t->setEnabled(true);
+        port.arrive(hexBytes(c.reply));
+        clock.wait(1);    // on the line, not yet taken
+        port.onReceive(); // the notification, run here so that no timer ticks after it
+
+        EXPECT_TRUE(form.RxHex.empty());
+        const bool counted = form.PollCount == 5 && form.SendCount == 7;
+        const bool reset = form.PollCount == 0 && form.SendCount == 0;
+        const bool t1 = form.Timer1.enabled(), t2 = form.Timer2.enabled(), t3 = form.Timer3.enabled(),
+                   t4 = form.Timer4.enabled();
+        switch (c.row) {
+        case Row::ReadyReply:
+            EXPECT_TRUE(!t1 && t2 && t3 && t4 && counted);
+            EXPECT_EQ(form.PendingCommand, c.pending);
+            break;
+        case Row::Connect:
+            EXPECT_TRUE(t1 && !t2 && reset && form.mnutuoji.enabled());
+            EXPECT_EQ(form.PendingCommand, 11);
+            EXPECT_EQ(form.LoadBlock, 1);
+            break;
+        case Row::Block:
+            EXPECT_TRUE(t1 && !t2 && reset);
+            EXPECT_EQ(form.PendingCommand, 11);
+            EXPECT_EQ(form.LoadBlock, 2);
+            break;
+        case Row::Disconnect:
+            EXPECT_TRUE(!t1 && !t2 && !t3 && !t4 && reset && !port.isOpen());
+            EXPECT_EQ(form.LoadBlock, 0);
+            break;
+        case Row::AckA:
+        case Row::AckB:
+        case Row::AckBulk:
+            // Only the owning sender stops.
+            EXPECT_TRUE(t1 && reset);
+            EXPECT_EQ(t2, c.row != Row::AckA);
+            EXPECT_EQ(t3, c.row != Row::AckB);
+            EXPECT_EQ(t4, c.row != Row::AckBulk);
+            EXPECT_EQ(form.PendingCommand, c.pending);
+            break;
+        case Row::Unmatched:
+            EXPECT_TRUE(!t1 && !t2 && !t3 && !t4 && counted);
+            EXPECT_EQ(form.PendingCommand, c.pending);
+            EXPECT_EQ(form.LoadBlock, 9);
+            break;
+        }
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(TransactionEngineTest, DisconnectAcknowledgementClearsTheArgumentsButKeepsTheCode)
+{
+    beOnline();
+    form.PendingCommand = 1;
+    form.CommandArg = 0;
+    form.CommandIndex = 4;
+    form.RecallGroup = 0x11;
+    form.RecallMode = 3;
+    port.arrive(hexBytes("35820100"));
+    clock.advance(30);
+    EXPECT_EQ(form.CommandArg, 0);
+    EXPECT_EQ(form.CommandIndex, 0);
+    EXPECT_EQ(form.RecallGroup, 0);
+    EXPECT_EQ(form.RecallMode, 0);
+    EXPECT_EQ(form.PendingCommand, 1);
+    EXPECT_FALSE(form.mnutuoji.enabled());
+    EXPECT_TRUE(form.mnulianji.enabled());
+}
+
 TEST_F(TransactionEngineTest, ReadyReplyWithTrailingBytesActsAsReadyAndDropsTheRest)
 {
     beOnline();
@@ -180,6 +288,20 @@ TEST_F(TransactionEngineTest, NewCodeSupersedesTheRunningOneAndItsLateAckIsUnmat
     EXPECT_FALSE(form.Timer1.enabled() || form.Timer2.enabled() || form.Timer3.enabled());
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(form.PendingCommand, 52);
+}
+
+TEST_F(TransactionEngineTest, EveryRepetitionCarriesTheValueShownAtItsTick)
+{
+    beOnline();
+    attachDevice(true, false);
+    form.Text7[3].setText("4.5KHZ");
+    start(52);
+    ASSERT_TRUE(clock.runUntil([&] { return form.SendCount == 1; }, 200));
+    form.Text7[3].setText("8.5KHZ");
+    clock.advance(20);
+    ASSERT_EQ(form.SendCount, 2);
+    EXPECT_EQ(port.writes[port.writes.size() - 2].bytes, hexBytes("A5673531313004070F0032"));
+    EXPECT_EQ(port.writes.back().bytes, hexBytes("A5673531313004070F01C2"));
 }
 
 TEST_F(TransactionEngineTest, PollBudgetIsNotResetByTheReadyReply)
@@ -227,9 +349,12 @@ TEST_F(TransactionEngineTest, ConnectLoadsEveryBlockGoesOnlineThenDisconnectClos
     attachDevice();
     port.freePorts = {3};
     port.setPortNumber(3);
+    form.CommandIndex = 4; // left over from an edit made before
     form.mnulianji.userClick();
     EXPECT_TRUE(port.isOpen());
     ASSERT_TRUE(clock.runUntil([&] { return form.online(); }, 10000));
+    EXPECT_EQ(form.CommandArg, 0);
+    EXPECT_EQ(form.CommandIndex, 0);
     EXPECT_EQ(form.Label8.caption(), "联 机 状 态");
     EXPECT_EQ(form.Label8.color(), colors::Green);
     EXPECT_FALSE(form.Label9.visible());

@@ -83,6 +83,10 @@ TEST_F(BandSliderViewFixture, WidestTextsFitTheirBoxesAtEveryWidthTheWindowUses)
             EXPECT_TRUE(view->rect().contains(box->geometry())) << widthTwips;
         }
         EXPECT_TRUE(view->rect().contains(view->track()->geometry())) << widthTwips;
+        // The parts keep their places from the control's left edge whatever its width.
+        EXPECT_EQ(view->gainBox()->geometry(), QRect(7, 4, 29, 13)) << widthTwips; // 100, 60; 435 x 195
+        EXPECT_EQ(view->track()->pos(), QPoint(4, 28)) << widthTwips;                // 60, 420
+        EXPECT_EQ(view->qBox()->pos(), QPoint(4, 212)) << widthTwips;                // 60, 3180
     }
     // The thumb stays inside the track over its whole travel.
     for (const double db : {12.0, -12.0}) {
@@ -123,7 +127,7 @@ TEST_F(BandSliderViewFixture, DraggingTheThumbStepsTheGain)
     EXPECT_DOUBLE_EQ(dbEvents[0], 0);
 
     moveOnTrack(71 + 7 - 13, Qt::LeftButton); // 13 px = 195 twips up: 2.4 dB
-    EXPECT_DOUBLE_EQ(model.db(), 2.4);
+    EXPECT_EQ(model.db(), double(2.4f)); // the single-precision tenth
     EXPECT_EQ(view->gainBox()->text(), "2.4");
     EXPECT_EQ(thumb->y(), 58);
     moveOnTrack(-500, Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "qt/ControlViews.h"
 #include "qt/EqGraphView.h"
 #include "qt/MainWindow.h"
+#include "qt/SplashView.h"
 #include "toolkit/ManualScheduler.h"
 #include "toolkit/RecordingDialogs.h"
 #include "toolkit/ScriptedSerialPort.h"
@@ -441,6 +442,26 @@ TEST_F(MainWindowTest, TextsFitTheirViews)
         for (int i = 0; i < l->count(); ++i)
             EXPECT_LE(l->fontMetrics().horizontalAdvance(l->item(i)->text()), l->viewport()->width());
     }
+}
+
+// The splash: 312 x 206 on blue-violet, its one line in red bold italic 12 point, whole.
+TEST_F(MainWindowTest, SplashShowsItsLineInItsColoursAndSize)
+{
+    qt::SplashView splash(f.splash, window.get());
+    EXPECT_EQ(splash.size(), QSize(312, 206));
+    EXPECT_EQ(splash.palette().color(QPalette::Window), QColor(90, 75, 226));
+    EXPECT_TRUE(splash.autoFillBackground());
+    const auto labels = splash.findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    const QLabel* line = labels.front();
+    EXPECT_EQ(line->text(), q("请稍后,正在初始化界面......"));
+    EXPECT_EQ(line->pos(), QPoint(px(720), px(1320)));
+    EXPECT_EQ(line->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(line->font().bold());
+    EXPECT_TRUE(line->font().italic());
+    EXPECT_EQ(line->font().pointSizeF(), 12);
+    EXPECT_TRUE(splash.rect().contains(line->geometry()));
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width());
 }
 
 // The models outlive the views: a window closed and built again over the same editor
