@@ -19,7 +19,9 @@ int main(int argc, char* argv[])
     zeltra::Editor editor({scheduler, port, dialogs});
 
     zeltra::qt::MainWindow window(editor, port);
-    scheduler.setBeforeBlockingWait([&window] { window.repaint(); });
+    // Paints what changed (pending update requests) before the thread blocks, so a label
+    // set just before a wait is on the screen during it.
+    scheduler.setBeforeBlockingWait([] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); });
     zeltra::qt::SplashView splash(editor.form.splash, &window);
 
     // Start-up runs before the window appears, as the window's load does: splash, EQ bands,

@@ -82,6 +82,9 @@ void TransactionEngine::pollTick()
     } else {
         f_.dialogs.messageBox("操  作  失  败!", MsgButtons::Ok, MsgIcon::Critical, "系统提示");
         f_.XTab1.setVisible(true);
+        // The pages are usable again: a recall that failed here must not leave EQ edits
+        // silently unsent.
+        f_.EqSendEnabled = true;
     }
 }
 

@@ -89,10 +89,12 @@ TEST_F(TransactionEngineTest, SilentDeviceWhileConnectingFailsAfter101PollsAndGo
 TEST_F(TransactionEngineTest, SilentDeviceWhileOnlineReportsTheFailedOperation)
 {
     beOnline();
+    // As a recall leaves it: the loading view up and EQ sending held back.
     form.Label9.setCaption("kept");
     form.Label9.setVisible(true);
     form.XTab1.setVisible(false);
-    start(52);
+    form.EqSendEnabled = false;
+    start(11);
     clock.advance(5000);
     EXPECT_EQ(countWrites(Poll), 101);
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -102,6 +104,7 @@ TEST_F(TransactionEngineTest, SilentDeviceWhileOnlineReportsTheFailedOperation)
     EXPECT_TRUE(form.Label9.visible());
     EXPECT_EQ(form.Label9.caption(), "kept");
     EXPECT_TRUE(form.online());
+    EXPECT_TRUE(form.EqSendEnabled); // the pages are back, so EQ edits are sent again
 }
 
 TEST_F(TransactionEngineTest, UnacknowledgedFrameIsSent101TimesThenFailsWithTheSendersTitle)
