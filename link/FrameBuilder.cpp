@@ -6,25 +6,15 @@
 
 namespace zeltra {
 
-namespace {
-std::uint8_t byteOf(int v)
-{
-    // Never wrap a value that is out of range into a different one.
-    return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
-} // namespace
-
 Bytes buildFrame(const Form1& form, int code)
 {
     switch (code) {
-    case 1: {
-        Bytes f = makeFrame(9, 0x01, byteOf(form.CommandArg));
-        return f;
-    }
+    case 1:
+        return makeFrame(9, 0x01, clampToByte(form.CommandArg));
     case 11: {
-        Bytes f = makeFrame(12, byteOf(form.RecallGroup), byteOf(form.RecallMode));
+        Bytes f = makeFrame(12, clampToByte(form.RecallGroup), clampToByte(form.RecallMode));
         f[9] = 0x10;
-        f[10] = byteOf(form.LoadBlock);
+        f[10] = clampToByte(form.LoadBlock);
         f[11] = 0x08;
         return f;
     }

@@ -3,6 +3,7 @@
 #include "form/Form1.h"
 #include "link/FrameBuilder.h"
 #include "link/ReplyTable.h"
+#include "params/Codecs.h"
 
 
 namespace zeltra {
@@ -25,13 +26,6 @@ std::string toHex(const Bytes& bytes)
 bool startsWith(const std::string& text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && std::string_view(text).substr(0, prefix.size()) == prefix;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 } // namespace
 
@@ -167,8 +161,8 @@ bool TransactionEngine::matchReply()
         return true;
     }
     if (code == 11 && rx.size() >= 4 && rx[0] == '1' && rx[1] == '0') {
-        const int hi = hexDigit(rx[2]), lo = hexDigit(rx[3]);
-        const int block = hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+        // The text holds only uppercase hex digits: it is built from the bytes above.
+        const int block = hexValue(std::string_view(rx).substr(2, 2), 2);
         if (block >= 0x01 && block <= 0x27) {
             takeBlock(block);
             return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/Frame.h"
 #include "sim/DeviceState.h"
 #include "toolkit/SerialPort.h"
 
@@ -25,7 +26,7 @@ struct DeviceFaults {
 class DeviceModel {
 public:
     static constexpr std::uint8_t kPollByte = 0xD7;
-    static constexpr std::array<std::uint8_t, 6> kHeader{0xA5, 0x67, 0x35, 0x31, 0x31, 0x30};
+    static constexpr const std::array<std::uint8_t, 6>& kHeader = FrameHeader;
     static constexpr std::uint8_t kBulkCount = 0xD2; // the 217-byte bulk frame
     static constexpr int kModeCount = 16;            // 1..8 user slots, 9..16 preset effects
     static inline const Bytes kGarbage{0x33, 0x44};

@@ -5,9 +5,6 @@
 namespace zeltra::testing {
 namespace {
 
-const Bytes Poll{0xD7};
-const Bytes Ready{0x5A, 0x79};
-
 // One EQ group as the window wires it, written out independently of the catalogue.
 struct Group {
     const char* name;
@@ -60,16 +57,6 @@ void expectSliderFollowsGraph(Form1& form, const Group& g, int band)
 }
 
 struct EqGroupsTest : LinkFixture {
-    // A device that answers polls and acknowledges every frame with its group and item.
-    void attachAcknowledgingDevice()
-    {
-        port.peer = [this](const Bytes& w) {
-            if (w == Poll)
-                port.arrive(Ready, 1);
-            else if (w.size() >= 9)
-                port.arrive({0x35, 0x82, w[7], w[8]}, 1);
-        };
-    }
     std::vector<Bytes> framesWritten() const
     {
         std::vector<Bytes> out;

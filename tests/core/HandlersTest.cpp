@@ -498,18 +498,10 @@ TEST_F(HandlersTest, EqSwitchShowsOneEffectGraphAtATime)
 
 // ---- With the link ---------------------------------------------------------------------------
 
-const Bytes Poll{0xD7};
-const Bytes Ready{0x5A, 0x79};
-
 TEST_F(HandlersTest, OnlineEditIsSentWithTheValueItShows)
 {
     beOnline();
-    port.peer = [this](const Bytes& w) {
-        if (w == Poll)
-            port.arrive(Ready, 1);
-        else if (w.size() >= 9)
-            port.arrive({0x35, 0x82, w[7], w[8]}, 1);
-    };
+    attachAcknowledgingDevice();
     form.HcSlide1[3].userSetValue(450);
     EXPECT_EQ(form.Text7[3].text(), "4.5KHZ");
     ASSERT_TRUE(clock.runUntil([this] { return !form.Timer1.enabled() && !form.Timer2.enabled(); }, 1000));

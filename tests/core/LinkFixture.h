@@ -22,6 +22,9 @@ inline Bytes hexBytes(std::string_view hex)
     return out;
 }
 
+inline const Bytes Poll{0xD7};
+inline const Bytes Ready{0x5A, 0x79};
+
 // An editor on virtual time with a scripted port and recorded dialogs.
 struct LinkFixture : ::testing::Test {
     ManualScheduler clock;
@@ -41,6 +44,16 @@ struct LinkFixture : ::testing::Test {
         int n = 0;
         for (const auto& w : port.writes) n += w.bytes == bytes;
         return n;
+    }
+    // A device that answers polls and acknowledges every frame with its group and item.
+    void attachAcknowledgingDevice()
+    {
+        port.peer = [this](const Bytes& w) {
+            if (w == Poll)
+                port.arrive(Ready, 1);
+            else if (w.size() >= 9)
+                port.arrive({0x35, 0x82, w[7], w[8]}, 1);
+        };
     }
     // Puts the link online as a finished connect would, without a device.
     void beOnline()

@@ -5,8 +5,6 @@
 namespace zeltra::testing {
 namespace {
 
-const Bytes Poll{0xD7};
-const Bytes Ready{0x5A, 0x79};
 const Bytes ConnectFrame = hexBytes("A5673531313002017F");
 const Bytes DisconnectFrame = hexBytes("A56735313130020100");
 
