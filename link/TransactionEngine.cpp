@@ -110,6 +110,7 @@ void TransactionEngine::bulkTick()
 {
     if (f_.PendingCommand != 71 || !hooks_.bulkFrame) {
         f_.Timer4.setEnabled(false);
+        if (hooks_.downloadEnded) hooks_.downloadEnded();
         return;
     }
     f_.TxFrame = hooks_.bulkFrame();
@@ -120,7 +121,7 @@ void TransactionEngine::bulkTick()
     f_.PollCount = 0;
     f_.SendCount = 0;
     f_.dialogs.messageBox("下载数据失败", MsgButtons::Ok, MsgIcon::Critical, "提示4");
-    if (hooks_.downloadFailed) hooks_.downloadFailed();
+    if (hooks_.downloadEnded) hooks_.downloadEnded();
 }
 
 void TransactionEngine::receive()
@@ -183,11 +184,14 @@ bool TransactionEngine::matchReply()
     }
     for (const Acknowledgement& ack : acknowledgements()) {
         if (ack.code != code || !startsWith(rx, ack.reply)) continue;
+        if (code == 71 && hooks_.downloadDone) {
+            hooks_.downloadDone();
+            return true;
+        }
         f_.RxHex.clear();
         timerOf(ack.sender).setEnabled(false);
         f_.PollCount = f_.SendCount = 0;
         if (code == 70 && hooks_.slotStored) hooks_.slotStored();
-        if (code == 71 && hooks_.downloadDone) hooks_.downloadDone();
         return true;
     }
     // Unmatched: whatever transaction was running is over, silently.

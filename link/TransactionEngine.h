@@ -18,9 +18,10 @@ struct LinkHooks {
     std::function<void(int block, const std::string& rxHex)> decodeBlock;
     // The slot frame was acknowledged.
     std::function<void()> slotStored;
-    // The bulk frame was acknowledged / failed.
+    // The bulk frame was acknowledged: runs the whole reaction, in its own order.
     std::function<void()> downloadDone;
-    std::function<void()> downloadFailed;
+    // The bulk download failed, or Timer4 found another code pending.
+    std::function<void()> downloadEnded;
     // The bulk frame, built from the controls as they are now.
     std::function<Bytes()> bulkFrame;
 };

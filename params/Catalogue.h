@@ -34,6 +34,7 @@ template <class C> struct ControlRef {
 template <class C> struct ArrayRef {
     std::span<C> (*get)(Form1&) = nullptr;
     std::span<const C> (*cget)(const Form1&) = nullptr;
+    std::size_t size = 0; // the array's fixed length, known without a form
 
     explicit operator bool() const { return get != nullptr; }
     std::span<C> operator()(Form1& form) const { return get(form); }
@@ -76,7 +77,7 @@ template <auto Member> constexpr auto all()
     static_assert(Traits::isArray, "not a control array");
     using C = typename Traits::Element;
     return ArrayRef<C>{[](Form1& f) { return std::span<C>(f.*Member); },
-                       [](const Form1& f) { return std::span<const C>(f.*Member); }};
+                       [](const Form1& f) { return std::span<const C>(f.*Member); }, Traits::size};
 }
 
 // ---- Parameters ------------------------------------------------------------------------
@@ -107,6 +108,7 @@ struct Parameter {
     // and the music key is held by the text box alone.
     ControlRef<Slider> slider{};
     ControlRef<TextBox> text{};
+    std::string_view textControl{}; // the value box's name: "Text7(3)"
     ControlRef<Button> button{};
     ControlRef<ListBox> list{};
     ControlRef<CheckBox> check{};
@@ -148,6 +150,8 @@ int valueOf(const Form1& form, const Parameter& parameter);
 struct EqGroup {
     std::string_view name;
     ArrayRef<ucSlider> bands;
+    std::string_view bandsControl; // the band sliders' array name: "ucSlider1"
+    ControlRef<ucEQLine> graph;    // the graph the band sliders follow
     int bandCode;             // one band per frame
     int firstDeviceBand;      // the device's number of member 0 (reverb EQ: 3)
     double frequencyLimit;    // the highest F the band frame encodes

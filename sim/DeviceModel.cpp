@@ -119,9 +119,10 @@ void DeviceModel::answerFrame(const Bytes& frame, Bytes& out)
 {
     const std::uint8_t count = frame[kHeaderSize];
     if (count == kBulkCount) {
-        // Applying its contents to the blocks is the bulk mapping's business; the copy keeps
-        // what was pushed.
+        // The copy keeps what was pushed, for a look at the bytes themselves; the blocks get
+        // what they carry, so that the next load reads back the imported preset.
         lastBulk_ = frame;
+        applyBulkFrame(working_, frame);
         out.insert(out.end(), {kAck0, kAck1, kBulkAckItem});
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/Frame.h"
+#include "sim/BulkFrame.h"
 #include "sim/DeviceState.h"
 #include "toolkit/SerialPort.h"
 
@@ -27,15 +28,16 @@ class DeviceModel {
 public:
     static constexpr std::uint8_t kPollByte = 0xD7;
     static constexpr const std::array<std::uint8_t, 6>& kHeader = FrameHeader;
-    static constexpr std::uint8_t kBulkCount = 0xD2; // the 217-byte bulk frame
-    static constexpr int kModeCount = 16;            // 1..8 user slots, 9..16 preset effects
+    static constexpr std::uint8_t kBulkCount = kBulkFrameCount; // the 217-byte bulk frame
+    static constexpr int kModeCount = 16;                       // 1..8 user slots, 9..16 preset effects
     static inline const Bytes kGarbage{0x33, 0x44};
 
     explicit DeviceModel(DeviceState working = DeviceState::startValues());
 
     // Takes the next bytes of the host's stream; frames may be split over several calls and a
-    // call may carry several frames. Returns what the device sends back. Parameter frames
-    // change the working settings (applyParameterFrame), whatever the faults shape of the answer.
+    // call may carry several frames. Returns what the device sends back. Parameter frames and the
+    // bulk frame change the working settings (applyParameterFrame, applyBulkFrame), whatever the
+    // faults shape of the answer.
     Bytes feed(const Bytes& in);
 
     // Forgets a frame that was cut off, as when the line was reopened.

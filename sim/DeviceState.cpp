@@ -57,6 +57,28 @@ const DeviceField& fieldOf(std::string_view control)
     throw std::invalid_argument("no block field for " + std::string(control));
 }
 
+void storeField(DeviceState& state, const DeviceField& field, int value)
+{
+    switch (field.kind) {
+    case FieldKind::Level:
+        state.set(field, std::clamp(value, field.lo, field.hi));
+        break;
+    case FieldKind::Selector:
+        if (value >= field.lo && value <= field.hi) state.set(field, value);
+        break;
+    case FieldKind::Switch:
+        state.set(field, value);
+        break;
+    }
+}
+
+void storeBand(DeviceState& state, const EqBandField& band, int q, int gain, int code)
+{
+    state.set(band.q, 1, std::min(q, kQMax));
+    state.set(band.gain, 1, std::min(gain, kGainMax));
+    state.set(band.freq, 2, std::min(code, kFrequencyCodeMax));
+}
+
 void DeviceState::copyRecallBlocksFrom(const DeviceState& other)
 {
     for (int b = kFirstBlock; b <= kLastRecallBlock; ++b) payload(b) = other.payload(b);

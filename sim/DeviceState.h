@@ -55,4 +55,11 @@ private:
 // The layout row of a control; throws std::invalid_argument for a name the layout lacks.
 const DeviceField& fieldOf(std::string_view control);
 
+// A value as the host sent it, stored the way the device takes it: a level outside its range is
+// held at the nearer end, an entry number that names no entry is ignored, a switch byte is kept
+// as it came.
+void storeField(DeviceState& state, const DeviceField& field, int value);
+// A band as the host sent it; a Q, gain or FrequencyCode above its range is held at its top.
+void storeBand(DeviceState& state, const EqBandField& band, int q, int gain, int code);
+
 } // namespace zeltra

@@ -45,9 +45,7 @@ bool applyBand(DeviceState& state, const Bytes& frame)
     const auto it = std::find_if(bands.begin(), bands.end(),
                                  [&](const EqBandField& b) { return b.group == group && b.band == band; });
     if (it == bands.end()) return false;
-    state.set(it->q, 1, std::min<int>(frame[kValuesAt + 1], kQMax));
-    state.set(it->gain, 1, std::min<int>(frame[kValuesAt + 2], kGainMax));
-    state.set(it->freq, 2, std::min(word(frame[kValuesAt + 3], frame[kValuesAt + 4]), kFrequencyCodeMax));
+    storeBand(state, *it, frame[kValuesAt + 1], frame[kValuesAt + 2], word(frame[kValuesAt + 3], frame[kValuesAt + 4]));
     return true;
 }
 
@@ -57,21 +55,6 @@ bool applyReset(DeviceState& state, const EqReset& reset)
         if (b.group == reset.group && b.band >= reset.firstBand && b.band <= reset.lastBand)
             state.set(b.gain, 1, kGainZero);
     return true;
-}
-
-void storeField(DeviceState& state, const DeviceField& field, int value)
-{
-    switch (field.kind) {
-    case FieldKind::Level:
-        state.set(field, std::clamp(value, field.lo, field.hi));
-        break;
-    case FieldKind::Selector:
-        if (value >= field.lo && value <= field.hi) state.set(field, value);
-        break;
-    case FieldKind::Switch:
-        state.set(field, value);
-        break;
-    }
 }
 
 // The fields one (group, item) sets; the panel lock sets five from one frame.

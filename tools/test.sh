@@ -7,6 +7,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZELTRA_BUILD_DIR:-$root/build}
 jobs=$(nproc)
 
+# A decimal-comma locale of our own, so the tests that prove numbers ignore the locale run
+# rather than skip on a machine that has none installed.
+mkdir -p "$build/locale"
+[ -d "$build/locale/de_DE.UTF-8" ] || localedef -i de_DE -f UTF-8 "$build/locale/de_DE.UTF-8" || true
+export LOCPATH="$build/locale"
+
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTRA_WERROR=ON
 cmake --build "$build" -j "$jobs"
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")

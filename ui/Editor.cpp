@@ -1,6 +1,10 @@
 #include "ui/Editor.h"
 
 #include "link/PortSetup.h"
+#include "presets/BulkDownload.h"
+#include "presets/BulkFrame.h"
+#include "presets/PresetReader.h"
+#include "presets/PresetWriter.h"
 
 namespace zeltra {
 
@@ -9,6 +13,11 @@ Editor::Editor(Platform platform)
 {
     link.hooks().decodeBlock = [this](int block, const std::string& rx) { loader.decode(block, rx); };
     link.hooks().slotStored = [this] { memory.slotStored(); };
+    link.hooks().bulkFrame = [this] { return buildBulkFrame(form); };
+    link.hooks().downloadDone = [this] { bulkDownloadAcknowledged(form); };
+    link.hooks().downloadEnded = [this] { bulkDownloadEnded(form); };
+    form.Command7.onClick = [this] { savePresetClick(form); };
+    form.Command9.onClick = [this] { loadPresetClick(form); };
 
     form.Combo1.onClick = [this] { choosePort(form); };
     const auto askToClose = [this] {

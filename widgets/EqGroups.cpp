@@ -11,10 +11,9 @@
 
 namespace zeltra {
 
-// What the catalogue does not say about a group: its graph and how its edits are sent.
+// What the catalogue does not say about a group: how its edits are sent.
 struct EqGroupWiring {
     int bandCode; // names the group in the catalogue
-    ucEQLine Form1::*graph;
     // The microphone graph leaves the poll timer alone when it may not send.
     bool keepsTimerWhenBlocked;
 };
@@ -26,13 +25,13 @@ constexpr double StartQ = 10.4;
 
 // In the order the graphs get their bands at start-up.
 constexpr EqGroupWiring Wirings[] = {
-    {2, &Form1::ucEQLine1, true},    // microphone
-    {9, &Form1::ucEQLine2, false},   // music
-    {36, &Form1::ucEQLine3, false},  // echo
-    {17, &Form1::ucEQLine6, false},  // reverb: the device's bands 3..6
-    {24, &Form1::ucEQLine4, false},  // centre
-    {30, &Form1::ucEQLine5, false},  // surround
-    {19, &Form1::ucEQLine11, false}, // subwoofer, the low-range graph
+    {2, true},   // microphone
+    {9, false},  // music
+    {36, false}, // echo
+    {17, false}, // reverb: the device's bands 3..6
+    {24, false}, // centre
+    {30, false}, // surround
+    {19, false}, // subwoofer, the low-range graph
 };
 
 const EqGroup& groupOf(const EqGroupWiring& wiring)
@@ -52,7 +51,7 @@ EqGroups::EqGroups(Form1& form) : f_(form)
 void EqGroups::bind(const EqGroupWiring& wiring)
 {
     const EqGroup& group = groupOf(wiring);
-    ucEQLine& graph = f_.*wiring.graph;
+    ucEQLine& graph = group.graph(f_);
     const std::span<ucSlider> bands = group.bands(f_);
     for (std::size_t i = 0; i < bands.size(); ++i) {
         const int index = static_cast<int>(i);
@@ -63,7 +62,7 @@ void EqGroups::bind(const EqGroupWiring& wiring)
     graph.Changed = [this, &wiring, &group](int index, double f, double db, double q) {
         bandChanged(wiring, group, index, f, db, q);
     };
-    group.reset(f_).onClick = [this, &wiring, &group] { resetGains(wiring, group); };
+    group.reset(f_).onClick = [this, &group] { resetGains(group); };
 }
 
 void EqGroups::bandChanged(const EqGroupWiring& wiring, const EqGroup& group, int index, double f, double db,
@@ -82,9 +81,9 @@ void EqGroups::bandChanged(const EqGroupWiring& wiring, const EqGroup& group, in
     f_.scheduler.processPendingEvents();
 }
 
-void EqGroups::resetGains(const EqGroupWiring& wiring, const EqGroup& group)
+void EqGroups::resetGains(const EqGroup& group)
 {
-    ucEQLine& graph = f_.*wiring.graph;
+    ucEQLine& graph = group.graph(f_);
     // One reset command replaces the band commands the graph's Changed would start.
     f_.EqSendEnabled = false;
     const std::span<ucSlider> bands = group.bands(f_);
@@ -99,8 +98,9 @@ void EqGroups::resetGains(const EqGroupWiring& wiring, const EqGroup& group)
 void EqGroups::initialise()
 {
     for (const EqGroupWiring& wiring : Wirings) {
-        ucEQLine& graph = f_.*wiring.graph;
-        const int count = static_cast<int>(groupOf(wiring).bands(f_).size());
+        const EqGroup& group = groupOf(wiring);
+        ucEQLine& graph = group.graph(f_);
+        const int count = static_cast<int>(group.bands(f_).size());
         graph.InitEQ(count);
         const std::vector<double> v = graph.getAverX();
         for (int i = 0; i < count && static_cast<std::size_t>(i) < v.size(); ++i)

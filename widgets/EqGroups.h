@@ -25,7 +25,7 @@ private:
     void bind(const EqGroupWiring& wiring);
     void bandChanged(const EqGroupWiring& wiring, const EqGroup& group, int index, double f, double db,
                      double q);
-    void resetGains(const EqGroupWiring& wiring, const EqGroup& group);
+    void resetGains(const EqGroup& group);
 
     Form1& f_;
 };
