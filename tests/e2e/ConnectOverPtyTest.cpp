@@ -1,3 +1,4 @@
+#include "EventLoop.h"
 #include "SimProcess.h"
 
 #include "qt/QtScheduler.h"
@@ -5,30 +6,10 @@
 #include "toolkit/RecordingDialogs.h"
 #include "ui/Editor.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
 namespace zeltra::testing {
 namespace {
-
-QCoreApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "zeltra_e2e_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-bool runUntil(const std::function<bool()>& done, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
 
 // The editor's link under the Qt event loop, over a real pseudo-terminal, against zeltra-sim.
 TEST(ConnectOverPty, ConnectLoadsTheDeviceAndGoesOnlineThenDisconnects)
