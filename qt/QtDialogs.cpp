@@ -56,13 +56,32 @@ std::string QtDialogs::inputBox(const std::string& prompt, const std::string& ti
 
 std::string QtDialogs::openFile(const std::string& title, const std::string& filter)
 {
-    return QFileDialog::getOpenFileName(parent_, qs(title), QString(), toQtFilter(filter)).toStdString();
+    const std::unique_ptr<QFileDialog> dialog = fileDialog(parent_, title, filter, false);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+    return dialog->selectedFiles().front().toStdString();
 }
 
 std::string QtDialogs::saveFile(const std::string& title, const std::string& filter)
 {
-    // Qt's save dialog asks before it overwrites an existing file.
-    return QFileDialog::getSaveFileName(parent_, qs(title), QString(), toQtFilter(filter)).toStdString();
+    const std::unique_ptr<QFileDialog> dialog = fileDialog(parent_, title, filter, true);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+    return dialog->selectedFiles().front().toStdString();
+}
+
+std::unique_ptr<QFileDialog> QtDialogs::fileDialog(QWidget* parent, const std::string& title,
+                                                   const std::string& filter, bool save)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, qs(title), QString(), toQtFilter(filter));
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // "KTV文件(*.ktv3)|*.ktv3": the first pattern's extension, for a name typed without one.
+    const QStringList parts = qs(filter).split(QLatin1Char('|'));
+    if (parts.size() > 1) {
+        const QString pattern = parts[1].section(QLatin1Char(';'), 0, 0).trimmed();
+        if (pattern.startsWith(QLatin1String("*.")) && pattern.count(QLatin1Char('*')) == 1)
+            dialog->setDefaultSuffix(pattern.mid(2));
+    }
+    return dialog;
 }
 
 QString QtDialogs::toQtFilter(const std::string& filter)

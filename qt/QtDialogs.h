@@ -6,6 +6,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
+class QFileDialog;
+
 namespace zeltra {
 
 // The modal dialogs of the editor: Qt message boxes, input box and file dialogs, centred on
@@ -27,6 +31,10 @@ public:
     // "KTV文件(*.ktv3)|*.ktv3" (display text and pattern, in pairs) as a Qt name filter,
     // "KTV文件(*.ktv3)"; a display text that does not show its pattern gets it appended.
     static QString toQtFilter(const std::string& filter);
+    // The file dialog as openFile and saveFile show it: a name typed without an extension gets
+    // the filter's, and saving over an existing file asks first.
+    static std::unique_ptr<QFileDialog> fileDialog(QWidget* parent, const std::string& title,
+                                                   const std::string& filter, bool save);
 
 private:
     QPointer<QWidget> parent_;

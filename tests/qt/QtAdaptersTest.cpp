@@ -476,6 +476,14 @@ TEST_F(QtDialogsTest, FileDialogsTakeTitleAndFilterAndReportCancel)
         static_cast<QDialog*>(box)->accept(); // QFileDialog hides its override
     });
     EXPECT_EQ(dialogs.saveFile("保存在电脑", "KTV文件(*.ktv3)|*.ktv3"), chosen.toStdString());
+
+    // A name typed without an extension gets the filter's.
+    whenShown<QFileDialog>([&](QFileDialog* box) {
+        box->selectFile(QDir(dir.path()).filePath("room2"));
+        static_cast<QDialog*>(box)->accept();
+    });
+    EXPECT_EQ(dialogs.saveFile("保存在电脑", "KTV文件(*.ktv3)|*.ktv3"),
+              QDir(dir.path()).filePath("room2.ktv3").toStdString());
 }
 
 TEST(QtDialogsFilterTest, ConvertsPairsToQtNameFilters)
