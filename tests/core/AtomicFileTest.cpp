@@ -1,44 +1,27 @@
+#include "TempDir.h"
+
 #include "toolkit/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace zeltra {
+namespace zeltra::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentOf(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct AtomicFileTest : ::testing::Test {
-    fs::path dir;
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "zeltra-atomic-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    TempDir temp;
+    const fs::path& dir = temp.path();
 
-    void writeOld(const fs::path& p)
-    {
-        std::ofstream(p, std::ios::binary) << "the old file";
-    }
+    void writeOld(const fs::path& p) { writeFileBytes(p, "the old file"); }
     // Runs the save in a child whose file size limit is far below the content, so the write
     // stops part-way, as on a full disk or when the program dies in the middle.
     int saveInLimitedChild(const fs::path& p, bool dieOnLimit)
@@ -65,14 +48,14 @@ TEST_F(AtomicFileTest, ReplacesTheContentAndKeepsThePermissions)
     ASSERT_EQ(chmod(p.c_str(), 0640), 0);
     std::string error;
     ASSERT_TRUE(writeFileAtomically(p.string(), "new\r\n", error)) << error;
-    EXPECT_EQ(contentOf(p), "new\r\n");
+    EXPECT_EQ(fileBytes(p), "new\r\n");
     struct stat st {};
     ASSERT_EQ(stat(p.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
 
     ASSERT_TRUE(writeFileAtomically((dir / "fresh.ktv3").string(), "x", error)) << error;
-    EXPECT_EQ(contentOf(dir / "fresh.ktv3"), "x");
+    EXPECT_EQ(fileBytes(dir / "fresh.ktv3"), "x");
 }
 
 TEST_F(AtomicFileTest, ASymbolicLinkStaysALinkAndItsTargetIsReplaced)
@@ -84,7 +67,7 @@ TEST_F(AtomicFileTest, ASymbolicLinkStaysALinkAndItsTargetIsReplaced)
     std::string error;
     ASSERT_TRUE(writeFileAtomically((dir / "link.ktv3").string(), "through the link", error)) << error;
     EXPECT_TRUE(fs::is_symlink(dir / "link.ktv3"));
-    EXPECT_EQ(contentOf(target), "through the link");
+    EXPECT_EQ(fileBytes(target), "through the link");
 }
 
 TEST_F(AtomicFileTest, AWriteThatStopsPartWayLeavesTheOldFileWhole)
@@ -95,12 +78,12 @@ TEST_F(AtomicFileTest, AWriteThatStopsPartWayLeavesTheOldFileWhole)
     const int killed = saveInLimitedChild(p, true);
     ASSERT_TRUE(WIFSIGNALED(killed));
     EXPECT_EQ(WTERMSIG(killed), SIGXFSZ);
-    EXPECT_EQ(contentOf(p), "the old file");
+    EXPECT_EQ(fileBytes(p), "the old file");
     // A write error: reported, and nothing left behind.
     const int failed = saveInLimitedChild(p, false);
     ASSERT_TRUE(WIFEXITED(failed));
     EXPECT_EQ(WEXITSTATUS(failed), 1) << "the save must fail with a reason";
-    EXPECT_EQ(contentOf(p), "the old file");
+    EXPECT_EQ(fileBytes(p), "the old file");
 
     std::string error;
     EXPECT_FALSE(writeFileAtomically((dir / "no such dir" / "x").string(), "x", error));
@@ -110,4 +93,4 @@ TEST_F(AtomicFileTest, AWriteThatStopsPartWayLeavesTheOldFileWhole)
 }
 
 } // namespace
-} // namespace zeltra
+} // namespace zeltra::testing

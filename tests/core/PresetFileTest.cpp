@@ -1,4 +1,5 @@
 #include "LinkFixture.h"
+#include "TempDir.h"
 
 #include "presets/BulkFrame.h"
 #include "presets/PresetLines.h"
@@ -6,30 +7,12 @@
 #include "presets/PresetWriter.h"
 
 #include <clocale>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace zeltra::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::vector<std::string> splitCrLf(const std::string& bytes)
 {
@@ -91,16 +74,10 @@ void fillDistinct(Form1& form, int salt)
 }
 
 struct PresetFileTest : LinkFixture {
-    fs::path dir;
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "zeltra-preset-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        // The graphs have their bands, as after start-up.
-        editor.eqGroups.initialise();
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    TempDir temp;
+    const fs::path& dir = temp.path();
+    // The graphs have their bands, as after start-up.
+    void SetUp() override { editor.eqGroups.initialise(); }
 
     // Saves through the button, answering the dialog with name.
     fs::path save(const std::string& name = "room.ktv3")
@@ -223,7 +200,7 @@ TEST_F(PresetFileTest, ASavedFileIs191GbkLinesEndingInCrLf)
     form.ucSlider1[0].setF(1000);
     form.ucSlider1[0].setQ(static_cast<float>(0.1));
     form.List2.setSelectedIndex(-1);
-    const std::string bytes = readBytes(save());
+    const std::string bytes = fileBytes(save());
 
     const std::vector<std::string> lines = splitCrLf(bytes);
     ASSERT_EQ(lines.size(), 191u);
@@ -247,7 +224,7 @@ TEST_F(PresetFileTest, NumbersIgnoreADecimalCommaLocale)
     beOnline();
     form.ucSlider2[3].setDb(-3.5);
     const fs::path file = save();
-    EXPECT_EQ(splitCrLf(readBytes(file))[44 + 9 - 1], "-3.5"); // line 53: music band 3's gain
+    EXPECT_EQ(splitCrLf(fileBytes(file))[44 + 9 - 1], "-3.5"); // line 53: music band 3's gain
     form.ucSlider2[3].setDb(0);
     load(file);
     std::setlocale(LC_ALL, "C");
@@ -285,7 +262,7 @@ TEST_F(PresetFileTest, AFailedSaveSaysSoAndKeepsTheOldFile)
 {
     beOnline();
     const fs::path file = dir / "kept.ktv3";
-    writeBytes(file, "old content");
+    writeFileBytes(file, "old content");
     fs::create_directory(dir / "sub");
     // A directory where the file should be: the write must fail.
     dialogs.fileAnswers.push_back((dir / "sub").string());
@@ -299,7 +276,7 @@ TEST_F(PresetFileTest, AFailedSaveSaysSoAndKeepsTheOldFile)
         EXPECT_EQ(m.icon, MsgIcon::Critical);
         EXPECT_FALSE(m.detail.empty());
     }
-    EXPECT_EQ(readBytes(file), "old content");
+    EXPECT_EQ(fileBytes(file), "old content");
     EXPECT_TRUE(fs::is_empty(dir / "sub"));
 }
 
@@ -312,7 +289,7 @@ TEST_F(PresetFileTest, ARefusedHeaderChangesNothingAndGivesThePagesBack)
     const char* const headers[] = {"EQ5.0 ", "eq5.0", "\xEF\xBB\xBF" "EQ5.0", " EQ5.0", "EQ5.1"};
     for (const char* header : headers) {
         lines[0] = header;
-        writeBytes(dir / "bad.ktv3", joinCrLf(lines));
+        writeFileBytes(dir / "bad.ktv3", joinCrLf(lines));
         dialogs.messages.clear();
         load(dir / "bad.ktv3");
         ASSERT_EQ(dialogs.messages.size(), 1u) << header;
@@ -352,7 +329,7 @@ TEST_F(PresetFileTest, AReadThatStopsKeepsWhatCameBeforeAndSaysNothing)
     };
     for (const Case& c : cases) {
         fillDistinct(form, 5);
-        writeBytes(dir / "short.ktv3", c.bytes);
+        writeFileBytes(dir / "short.ktv3", c.bytes);
         load(dir / "short.ktv3");
         const std::vector<std::string> after = lineTexts(form);
         for (std::size_t i = 1; i < after.size(); ++i) {
@@ -384,7 +361,7 @@ TEST_F(PresetFileTest, SliderLinesTakeTheLeadingNumberWithinTheRange)
     lines[190] = "-5";
     lines.push_back("anything at all");
     lines.push_back("\xFF\xFF");
-    writeBytes(dir / "s.ktv3", joinCrLf(lines));
+    writeFileBytes(dir / "s.ktv3", joinCrLf(lines));
     load(dir / "s.ktv3");
     EXPECT_EQ(form.MdSlide1[0].value(), 0);
     EXPECT_EQ(form.HcSlide1[0].value(), 42);
@@ -402,7 +379,7 @@ TEST_F(PresetFileTest, SliderLinesTakeTheLeadingNumberWithinTheRange)
     const std::pair<std::string, std::string> line189[] = {{"30", "50"}, {"150", "170"}, {"abc", "20"}};
     for (const auto& [text, shown] : line189) {
         lines[188] = text;
-        writeBytes(dir / "s.ktv3", joinCrLf(lines));
+        writeFileBytes(dir / "s.ktv3", joinCrLf(lines));
         load(dir / "s.ktv3");
         EXPECT_EQ(form.Text12[2].text(), shown) << text;
     }
@@ -428,7 +405,7 @@ TEST_F(PresetFileTest, TheEchoModeLineSetsTheEchoControls)
         form.Label3[22].setEnabled(true);
         form.Label3[23].setEnabled(true);
         lines[143] = c.entry;
-        writeBytes(dir / "e.ktv3", joinCrLf(lines));
+        writeFileBytes(dir / "e.ktv3", joinCrLf(lines));
         load(dir / "e.ktv3");
         for (std::size_t s = 0; s < 6; ++s)
             EXPECT_EQ(form.HcSlide1[s].enabled(), s < 4 ? c.sliders0to3 : c.sliders4and5) << c.entry << s;

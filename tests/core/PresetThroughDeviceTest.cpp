@@ -1,3 +1,5 @@
+#include "TempDir.h"
+
 #include "presets/PresetLines.h"
 #include "sim/InProcessDevice.h"
 #include "toolkit/ManualScheduler.h"
@@ -8,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace zeltra {
 namespace {
@@ -51,9 +51,8 @@ struct Room {
 // same values: the bulk frame carries everything the file holds, and the processor keeps it.
 TEST(PresetThroughDevice, AFileSavedInOneRoomIsWhatTheNextRoomLoadsBack)
 {
-    std::string dirName = (fs::temp_directory_path() / "zeltra-rooms-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dirName.data()), nullptr);
-    const fs::path file = fs::path(dirName) / "effect3.ktv3";
+    const testing::TempDir dir;
+    const fs::path file = dir / "effect3.ktv3";
 
     Room first(DeviceState::factoryEffect(3));
     first.connect();
@@ -76,7 +75,6 @@ TEST(PresetThroughDevice, AFileSavedInOneRoomIsWhatTheNextRoomLoadsBack)
     second.disconnect();
     second.connect();
     EXPECT_EQ(second.lineTexts(), saved);
-    fs::remove_all(dirName);
 }
 
 } // namespace
