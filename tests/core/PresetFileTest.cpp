@@ -440,3 +440,34 @@ TEST_F(PresetFileTest, ASuccessfulLoadClearsTheModesAndWritesTheBulkFrameFirst)
 
 } // namespace
 } // namespace zeltra::testing
+
+namespace zeltra::testing {
+namespace {
+
+// The file may hold any number: the band slider and its graph take it as read, and the bulk
+// frame holds what the device cannot take at the nearer end.
+TEST_F(PresetFileTest, EqValuesBeyondTheControlsAreStoredAsReadAndSentWithinReach)
+{
+    beOnline();
+    std::vector<std::string> lines = validLines();
+    lines[1] = "99999999999999999999"; // microphone band 1's gain
+    lines[2] = "0";                    // its Q
+    lines[3] = "-5";                   // its frequency
+    lines[4] = "-" + std::string(300, '9'); // band 2's gain, far past any real number
+    writeFileBytes(dir / "x.ktv3", joinCrLf(lines));
+    load(dir / "x.ktv3");
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(form.ucSlider1[0].db(), 1e20);
+    EXPECT_EQ(form.ucSlider1[0].F(), -5);
+    EXPECT_EQ(form.ucEQLine1.BandGain()[0], 1e20);
+    EXPECT_LT(form.ucSlider1[1].db(), -1e299);
+    const Bytes frame = buildBulkFrame(form);
+    EXPECT_EQ(frame[7], 0);   // Q
+    EXPECT_EQ(frame[8], 240); // gain
+    EXPECT_EQ(frame[9], 0);   // frequency code
+    EXPECT_EQ(frame[10], 0);
+    EXPECT_EQ(frame[12], 0);  // band 2's gain
+}
+
+} // namespace
+} // namespace zeltra::testing
