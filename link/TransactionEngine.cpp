@@ -3,6 +3,8 @@
 #include "form/Form1.h"
 #include "link/FrameBuilder.h"
 #include "link/ReplyTable.h"
+#include "link/LoadingView.h"
+#include "params/BlockTable.h"
 #include "params/Codecs.h"
 
 
@@ -10,6 +12,7 @@ namespace zeltra {
 
 namespace {
 constexpr int TransmissionLimit = 100;
+const char* const ConnectFailed = "连接设备失败，检查通信连接是否正常或者选择其他通信端口连接!";
 
 std::string toHex(const Bytes& bytes)
 {
@@ -36,6 +39,7 @@ TransactionEngine::TransactionEngine(Form1& form, LinkHooks hooks) : f_(form), h
     f_.Timer3.setTick([this] { senderTick(Sender::B); });
     f_.Timer4.setTick([this] { bulkTick(); });
     f_.MSComm1.onReceive = [this] { receive(); };
+    f_.MSComm1.onError = [this](const PortError& error) { lineLost(error); };
     f_.mnulianji.onClick = [this] { connectClick(); };
     f_.mnutuoji.onClick = [this] { disconnectClick(); };
 }
@@ -65,21 +69,11 @@ void TransactionEngine::pollTick()
     f_.RxHex.clear();
     f_.Timer1.setEnabled(false);
     f_.PollCount = 0;
-    if (!f_.online()) {
-        f_.ConnectLoad = false;
-        f_.dialogs.messageBox("连接设备失败，检查通信连接是否正常或者选择其他通信端口连接!", MsgButtons::Ok,
-                              MsgIcon::Critical, "系统提示");
-        f_.Label9.setVisible(false);
-        f_.XTab1.setVisible(true);
-        f_.Label8.setCaption("脱 机 状 态");
-        f_.Label8.setColor(colors::Red);
-    } else {
+    if (!f_.online())
+        f_.dialogs.messageBox(ConnectFailed, MsgButtons::Ok, MsgIcon::Critical, "系统提示");
+    else
         f_.dialogs.messageBox("操  作  失  败!", MsgButtons::Ok, MsgIcon::Critical, "系统提示");
-        f_.XTab1.setVisible(true);
-        // The pages are usable again: a recall that failed here must not leave EQ edits
-        // silently unsent.
-        f_.EqSendEnabled = true;
-    }
+    endFailedLoad();
 }
 
 void TransactionEngine::senderTick(Sender which)
@@ -104,6 +98,43 @@ void TransactionEngine::senderTick(Sender which)
     f_.SendCount = 0;
     f_.dialogs.messageBox("通信发生异常!", MsgButtons::Ok, MsgIcon::Critical,
                           which == Sender::A ? "提示2" : "提示3");
+    endFailedLoad();
+}
+
+void TransactionEngine::endFailedLoad()
+{
+    // A connect that failed leaves the link offline, a recall that failed leaves it online;
+    // either way the pages come back, and EQ edits are not left silently unsent.
+    if (!f_.online()) {
+        f_.ConnectLoad = false;
+        f_.Label8.setCaption("脱 机 状 态");
+        f_.Label8.setColor(colors::Red);
+    }
+    if (!f_.XTab1.visible() || f_.Label9.visible()) leaveLoadingView(f_);
+}
+
+void TransactionEngine::lineLost(const PortError& error)
+{
+    // Once: the port is closed below, and a closed port reports nothing more.
+    if (!f_.MSComm1.isOpen()) return;
+    f_.MSComm1.clearOutput();
+    goOffline();
+    leaveLoadingView(f_);
+    f_.dialogs.messageBox(ConnectFailed, MsgButtons::Ok, MsgIcon::Critical, "系统提示", error.detail);
+}
+
+void TransactionEngine::goOffline()
+{
+    f_.RxHex.clear();
+    f_.Label8.setCaption("脱 机 状 态");
+    f_.Label8.setColor(colors::Red);
+    f_.mnutuoji.setEnabled(false);
+    f_.mnulianji.setEnabled(true);
+    f_.ConnectLoad = false;
+    if (f_.MSComm1.isOpen()) f_.MSComm1.close();
+    stopTimers();
+    f_.PollCount = f_.SendCount = 0;
+    f_.CommandArg = f_.CommandIndex = f_.RecallGroup = f_.LoadBlock = f_.RecallMode = 0;
 }
 
 void TransactionEngine::bulkTick()
@@ -148,6 +179,7 @@ bool TransactionEngine::matchReply()
         f_.Timer2.setEnabled(true);
         f_.Timer3.setEnabled(true);
         f_.Timer4.setEnabled(true);
+        if (hooks_.ready) hooks_.ready();
         return true;
     }
     if (code == 1 && startsWith(rx, "3582017F")) {
@@ -164,39 +196,35 @@ bool TransactionEngine::matchReply()
     if (code == 11 && rx.size() >= 4 && rx[0] == '1' && rx[1] == '0') {
         // The text holds only uppercase hex digits: it is built from the bytes above.
         const int block = hexValue(std::string_view(rx).substr(2, 2), 2);
-        if (block >= 0x01 && block <= 0x27) {
+        // A block that lost a byte on the line would show later fields shifted or as 0, values
+        // the device does not hold: it is noise, and the request goes on.
+        const DataBlock* table = findDataBlock(block);
+        if (table != nullptr && rx.size() >= 2 * static_cast<std::size_t>(table->length)) {
             takeBlock(block);
             return true;
         }
     }
     if (code == 1 && startsWith(rx, "35820100")) {
-        f_.RxHex.clear();
-        f_.Label8.setCaption("脱 机 状 态");
-        f_.Label8.setColor(colors::Red);
-        f_.mnutuoji.setEnabled(false);
-        f_.mnulianji.setEnabled(true);
-        f_.ConnectLoad = false;
-        if (f_.MSComm1.isOpen()) f_.MSComm1.close();
-        stopTimers();
-        f_.PollCount = f_.SendCount = 0;
-        f_.CommandArg = f_.CommandIndex = f_.RecallGroup = f_.LoadBlock = f_.RecallMode = 0;
+        goOffline();
         return true;
     }
     for (const Acknowledgement& ack : acknowledgements()) {
         if (ack.code != code || !startsWith(rx, ack.reply)) continue;
         if (code == 71 && hooks_.downloadDone) {
             hooks_.downloadDone();
-            return true;
+        } else {
+            f_.RxHex.clear();
+            timerOf(ack.sender).setEnabled(false);
+            f_.PollCount = f_.SendCount = 0;
+            if (code == 70 && hooks_.slotStored) hooks_.slotStored();
         }
-        f_.RxHex.clear();
-        timerOf(ack.sender).setEnabled(false);
-        f_.PollCount = f_.SendCount = 0;
-        if (code == 70 && hooks_.slotStored) hooks_.slotStored();
+        if (hooks_.acknowledged) hooks_.acknowledged(code);
         return true;
     }
-    // Unmatched: whatever transaction was running is over, silently.
+    // Matches nothing awaited: noise of the line, a reply cut short or one that came late.
+    // Dropped; the running poll or sender repeats its frame within its budget, which ends in
+    // the failure message if the device never answers properly.
     f_.RxHex.clear();
-    stopTimers();
     return false;
 }
 

@@ -24,6 +24,11 @@ struct LinkHooks {
     std::function<void()> downloadEnded;
     // The bulk frame, built from the controls as they are now.
     std::function<Bytes()> bulkFrame;
+    // The ready reply to the poll byte was taken.
+    std::function<void()> ready;
+    // A command's acknowledgement was taken, after the reply's own action: lets a caller that
+    // waits on a transaction (the command-line tool) tell it from a reply that stopped the link.
+    std::function<void(int code)> acknowledged;
 };
 
 // The timed transactions with the device: poll until ready, send one frame until it is
@@ -54,7 +59,12 @@ public:
     void stopTimers();
 
 private:
+    // The line reported a fault: the device is gone. Ends the link as a disconnect would.
+    void lineLost(const PortError& error);
+
     bool matchReply();
+    void goOffline();
+    void endFailedLoad();
     void takeBlock(int block);
     void acknowledged(Sender owner);
     Timer& timerOf(Sender which);

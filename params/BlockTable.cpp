@@ -200,6 +200,21 @@ constexpr EchoMode EchoModes[] = {
     {0x03, "单声道回声", {Turn::On, Turn::On, Turn::On, Turn::On, Turn::Off, Turn::Off}, Turn::Off, Turn::Off},
 };
 
+// The last byte a row reads: the catalogue's field for the rows that name a parameter.
+int lastByteOf(const BlockRow& row)
+{
+    switch (row.kind) {
+    case RowKind::Param:
+    case RowKind::EchoMode:
+    case RowKind::LockFlag: {
+        const Parameter* p = findParameter(row.name);
+        return p != nullptr ? p->block.byte + p->block.size - 1 : 0;
+    }
+    case RowKind::Band: return row.byte + (row.part == BandPart::F ? 1 : 0);
+    default: return 0;
+    }
+}
+
 void turn(Control& control, Turn t, void (Control::*set)(bool))
 {
     if (t != Turn::Keep) (control.*set)(t == Turn::On);
@@ -221,6 +236,10 @@ std::span<const DataBlock> dataBlocks()
                             {}};
             for (const UnreadBytes& u : Unread)
                 if (u.block == n) block.unread = u.bytes;
+            int lastByte = 1;
+            for (const BlockRow& row : block.rows) lastByte = std::max(lastByte, lastByteOf(row));
+            for (int byte : block.unread) lastByte = std::max(lastByte, byte);
+            block.length = lastByte + 1;
             out.push_back(block);
         }
         return out;

@@ -48,6 +48,7 @@ struct DataBlock {
     int number = 0;
     std::span<const BlockRow> rows;
     std::span<const int> unread; // payload bytes that no row reads
+    int length = 0;              // bytes of the whole reply: 0x10, the number and the payload
 };
 
 constexpr int FirstBlock = 0x01;

@@ -1,5 +1,6 @@
 #include "LinkFixture.h"
 
+#include "params/BlockTable.h"
 #include "params/Codecs.h"
 #include "sim/InProcessDevice.h"
 
@@ -258,24 +259,33 @@ TEST_F(BlockLoaderTest, LoweredUpperEndTakesTheValueBoxAlong)
     for (const auto& [read, shown] : expected) EXPECT_EQ(read(form), shown);
 }
 
-TEST_F(BlockLoaderTest, ShortBlockReadsItsMissingBytesAsZero)
+TEST_F(BlockLoaderTest, AShortBlockIsNotTakenInAndTheRequestGoesOn)
 {
     for (ucSlider& b : form.ucSlider1) b.setVal(1000, 3, 2);
     ASSERT_TRUE(port.open());
     device.model().setFaults({.silent = true});
     form.PendingCommand = 11;
     form.LoadBlock = 1;
-    port.arrive({0x10, 0x01, 0x68, 0x78}, 1);
+    form.Timer2.setEnabled(true); // requesting block 0x01
+    port.arrive({0x10, 0x01, 0x68, 0x78, 0x00, 0x00, 0x68}, 1); // one byte lost
     clock.advance(30);
+    EXPECT_DOUBLE_EQ(form.ucSlider1[0].Q(), 2.0) << "nothing of it is shown";
+    EXPECT_DOUBLE_EQ(form.ucSlider1[1].db(), 3.0);
+    EXPECT_EQ(form.LoadBlock, 1);
+    EXPECT_TRUE(form.Timer2.enabled());
 
+    port.arrive({0x10, 0x01, 0x68, 0x78, 0x00, 0x00, 0x68, 0x78}, 1);
+    clock.advance(30);
     EXPECT_DOUBLE_EQ(form.ucSlider1[0].Q(), 10.4);
-    EXPECT_DOUBLE_EQ(form.ucSlider1[0].db(), 0.0);
-    EXPECT_DOUBLE_EQ(form.ucSlider1[0].F(), 20);
-    EXPECT_DOUBLE_EQ(form.ucSlider1[1].Q(), 0.0);
-    EXPECT_DOUBLE_EQ(form.ucSlider1[1].db(), -12.0);
-    EXPECT_DOUBLE_EQ(form.ucSlider1[1].F(), 1000); // block 0x02's
+    EXPECT_DOUBLE_EQ(form.ucSlider1[1].db(), 0.0);
     EXPECT_EQ(form.LoadBlock, 2);
-    EXPECT_TRUE(form.Timer1.enabled());
+}
+
+TEST_F(BlockLoaderTest, EveryBlockIsAsLongAsTheDeviceSendsIt)
+{
+    for (const DataBlock& block : dataBlocks())
+        EXPECT_EQ(block.length, 2 + static_cast<int>(device.model().state().payload(block.number).size()))
+            << block.number;
 }
 
 TEST_F(BlockLoaderTest, BlockOutOfOrderIsTakenInByItsOwnNumber)
@@ -284,7 +294,7 @@ TEST_F(BlockLoaderTest, BlockOutOfOrderIsTakenInByItsOwnNumber)
     device.model().setFaults({.silent = true});
     form.PendingCommand = 11;
     form.LoadBlock = 1;
-    port.arrive({0x10, 0x09, 0x55, 0x64, 0x7F}, 1);
+    port.arrive({0x10, 0x09, 0x55, 0x64, 0x7F, 0, 0, 0}, 1);
     clock.advance(30);
 
     EXPECT_DOUBLE_EQ(form.ucSlider1[12].Q(), 8.5);

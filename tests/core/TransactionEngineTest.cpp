@@ -98,11 +98,11 @@ TEST_F(TransactionEngineTest, SilentDeviceWhileOnlineReportsTheFailedOperation)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "操  作  失  败!");
     EXPECT_EQ(dialogs.messages[0].title, "系统提示");
+    // The recall is over: its view ends, and EQ edits are sent again.
     EXPECT_TRUE(form.XTab1.visible());
-    EXPECT_TRUE(form.Label9.visible());
-    EXPECT_EQ(form.Label9.caption(), "kept");
+    EXPECT_FALSE(form.Label9.visible());
     EXPECT_TRUE(form.online());
-    EXPECT_TRUE(form.EqSendEnabled); // the pages are back, so EQ edits are sent again
+    EXPECT_TRUE(form.EqSendEnabled);
 }
 
 TEST_F(TransactionEngineTest, UnacknowledgedFrameIsSent101TimesThenFailsWithTheSendersTitle)
@@ -134,22 +134,45 @@ TEST_F(TransactionEngineTest, UnacknowledgedFrameIsSent101TimesThenFailsWithTheS
     }
 }
 
-TEST_F(TransactionEngineTest, UnmatchedReplyStopsEveryTimerSilently)
+TEST_F(TransactionEngineTest, RepliesThatMatchNothingAreNoiseAndThePollGoesOn)
 {
     beOnline();
     port.peer = [&](const Bytes& w) {
         if (w == Poll) port.arrive({0x33, 0x44}, 1);
     };
     start(52);
-    form.PollCount = 7;
-    clock.advance(1000);
-    EXPECT_EQ(countWrites(Poll), 1);
-    EXPECT_FALSE(form.Timer1.enabled() || form.Timer2.enabled() || form.Timer3.enabled() ||
-                 form.Timer4.enabled());
-    EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(form.PollCount, 8);
+    clock.advance(5000);
+    EXPECT_EQ(countWrites(Poll), 101) << "every poll within the budget";
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "操  作  失  败!");
     EXPECT_EQ(form.PendingCommand, 52);
     EXPECT_TRUE(form.RxHex.empty());
+}
+
+// A byte lost from a reply, or a reply later than a tick: the transaction still completes.
+TEST_F(TransactionEngineTest, ALostByteOrALateDuplicateDoesNotEndTheTransaction)
+{
+    beOnline();
+    int polls = 0;
+    port.peer = [&](const Bytes& w) {
+        if (w == Poll) {
+            // The first ready reply loses a byte; later ones come 45 ms late, after more polls.
+            ++polls;
+            port.arrive(polls == 1 ? Bytes{0x5A} : Ready, polls == 1 ? 1 : 45);
+        } else if (w.size() >= 9) {
+            port.arrive({0x35, 0x82, w[7], w[8]}, 45);
+        }
+    };
+    form.HcSlide1[3].userSetValue(450);
+    ASSERT_TRUE(clock.runUntil([&] { return countWrites(buildFrame(form, 52)) > 0; }, 2000));
+    form.HcSlide1[1].userSetValue(10);
+    clock.advance(2000);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_GE(countWrites(buildFrame(form, 52)), 1);
+    EXPECT_GE(countWrites(buildFrame(form, 50)), 1) << "the second edit went out after a late duplicate";
+    EXPECT_FALSE(form.Timer1.enabled() || form.Timer2.enabled() || form.Timer3.enabled() ||
+                 form.Timer4.enabled());
+    EXPECT_EQ(form.SendCount, 0);
 }
 
 // Which row of the receive path acted on one reply, told by what it leaves behind.
@@ -166,10 +189,11 @@ TEST_F(TransactionEngineTest, EachReplyIsTakenByItsRowOnlyUnderItsCode)
         {1, "5A793582017F", Row::ReadyReply},   // the ReadyReply comes first
         {1, "3582017F", Row::Connect},
         {52, "3582017F", Row::Unmatched},
-        {11, "10010000000000", Row::Block},
-        {1, "10010000000000", Row::Unmatched},  // a block only while a block is requested
-        {11, "10280000000000", Row::Unmatched}, // no block 0x28
-        {11, "10000000000000", Row::Unmatched},
+        {11, "1001000000000000", Row::Block},
+        {11, "10010000000000", Row::Unmatched},   // a block that lost a byte
+        {1, "1001000000000000", Row::Unmatched},  // a block only while a block is requested
+        {11, "1028000000000000", Row::Unmatched}, // no block 0x28
+        {11, "1000000000000000", Row::Unmatched},
         {1, "35820100", Row::Disconnect},
         {11, "35820100", Row::Unmatched},
         {52, "3582070F99", Row::AckA},          // bytes after the compared ones are ignored
@@ -230,7 +254,8 @@ TEST_F(TransactionEngineTest, EachReplyIsTakenByItsRowOnlyUnderItsCode)
             EXPECT_EQ(form.PendingCommand, c.pending);
             break;
         case Row::Unmatched:
-            EXPECT_TRUE(!t1 && !t2 && !t3 && !t4 && counted);
+            // Noise: dropped, and whatever was running goes on.
+            EXPECT_TRUE(t1 && t2 && t3 && t4 && counted);
             EXPECT_EQ(form.PendingCommand, c.pending);
             EXPECT_EQ(form.LoadBlock, 9);
             break;
@@ -407,6 +432,68 @@ TEST_F(TransactionEngineTest, ReceiveNotificationWithoutBytesIsIgnored)
     port.onReceive();
     EXPECT_EQ(clock.totalWaitedMs(), 0);
     EXPECT_TRUE(form.RxHex.empty());
+}
+
+} // namespace
+} // namespace zeltra::testing
+
+namespace zeltra::testing {
+namespace {
+
+struct LineLostTest : TransactionEngineTest {
+    void connectAndLoadUntilBlock(int block)
+    {
+        attachDevice();
+        form.mnulianji.userClick();
+        ASSERT_TRUE(clock.runUntil([&] { return form.LoadBlock >= block; }, 20000));
+    }
+};
+
+// A pulled cable: the port's error notification ends the link once, in the offline state a
+// disconnect leaves, with the pages back; the next connect loads from the first block.
+TEST_F(LineLostTest, ALineErrorEndsTheLinkOnceAndTheNextConnectLoadsAgain)
+{
+    connectAndLoadUntilBlock(5);
+    form.MSComm1.onError(PortError{PortErrorKind::Other, "/dev/ttyUSB0: Input/output error"});
+    form.MSComm1.onError(PortError{PortErrorKind::Other, "again"});
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "连接设备失败，检查通信连接是否正常或者选择其他通信端口连接!");
+    EXPECT_EQ(dialogs.messages[0].title, "系统提示");
+    EXPECT_EQ(dialogs.messages[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(dialogs.messages[0].detail, "/dev/ttyUSB0: Input/output error");
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(form.Timer1.enabled() || form.Timer2.enabled() || form.Timer3.enabled() ||
+                 form.Timer4.enabled());
+    EXPECT_TRUE(form.mnulianji.enabled());
+    EXPECT_FALSE(form.mnutuoji.enabled());
+    EXPECT_EQ(form.Label8.caption(), "脱 机 状 态");
+    EXPECT_EQ(form.Label8.color(), colors::Red);
+    EXPECT_FALSE(form.Label9.visible());
+    EXPECT_TRUE(form.XTab1.visible());
+    EXPECT_TRUE(form.EqSendEnabled);
+    const std::size_t writesAtLoss = port.writes.size();
+    clock.advance(2000);
+    EXPECT_EQ(port.writes.size(), writesAtLoss) << "nothing is written to a port that is gone";
+
+    form.mnulianji.userClick();
+    ASSERT_TRUE(clock.runUntil([&] { return form.online(); }, 20000));
+    ASSERT_GT(port.writes.size(), writesAtLoss + 1);
+    EXPECT_EQ(port.writes[writesAtLoss + 1].bytes, ConnectFrame);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+TEST_F(LineLostTest, AConnectWhoseFramesAreNeverAcknowledgedEndsOffline)
+{
+    attachDevice(true, false);
+    form.mnulianji.userClick();
+    clock.advance(5000);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "通信发生异常!");
+    EXPECT_EQ(form.Label8.caption(), "脱 机 状 态");
+    EXPECT_TRUE(form.mnulianji.enabled());
+    EXPECT_FALSE(form.Label9.visible());
+    EXPECT_TRUE(form.XTab1.visible());
+    EXPECT_FALSE(form.ConnectLoad);
 }
 
 } // namespace
