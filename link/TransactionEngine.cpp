@@ -115,10 +115,13 @@ void TransactionEngine::endFailedLoad()
 
 void TransactionEngine::lineLost(const PortError& error)
 {
-    // Once: the port is closed below, and a closed port reports nothing more.
-    if (!f_.MSComm1.isOpen()) return;
+    // Once: the port is closed below, and a closed port reports nothing more; the calls on
+    // the dead port in between may report the fault again.
+    if (!f_.MSComm1.isOpen() || endingLink_) return;
+    endingLink_ = true;
     f_.MSComm1.clearOutput();
     goOffline();
+    endingLink_ = false;
     leaveLoadingView(f_);
     f_.dialogs.messageBox(ConnectFailed, MsgButtons::Ok, MsgIcon::Critical, "系统提示", error.detail);
 }

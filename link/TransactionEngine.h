@@ -71,6 +71,7 @@ private:
 
     Form1& f_;
     LinkHooks hooks_;
+    bool endingLink_ = false;
 };
 
 } // namespace zeltra

@@ -222,6 +222,8 @@ void QtSerialPort::clearInput()
 void QtSerialPort::clearOutput()
 {
     if (!port_.isOpen()) return;
+    // On a line that is gone the clear fails too; that is the caller's own call, not news.
+    Quiet quiet(*this);
     port_.clear(QSerialPort::Output);
 }
 
