@@ -1,14 +1,20 @@
 #include "sim/DeviceState.h"
 
 #include "params/Codecs.h"
+#include "toolkit/AtomicFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zeltra {
 
@@ -309,26 +315,45 @@ std::optional<DeviceState> DeviceState::fromText(std::string_view text, std::str
 
 bool DeviceState::saveFile(const std::string& path, std::string& error) const
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << toText();
-    out.close();
-    if (!out) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, toText(), error);
 }
 
 std::optional<DeviceState> DeviceState::loadFile(const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
+    auto fail = [&](const std::string& why) {
+        error = path + ": " + why;
         return std::nullopt;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return fail(std::strerror(code));
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto state = fromText(text.str(), error);
+    // Not only regular files: a pipe such as --state <(...) is a fair source, as long as it ends.
+    std::string text(kMaxFileBytes + 1, '\0');
+    std::size_t got = 0;
+    int readError = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            readError = n < 0 ? errno : 0;
+            break;
+        }
+    }
+    ::close(fd);
+    if (readError != 0) return fail(std::string("cannot read: ") + std::strerror(readError));
+    if (got > kMaxFileBytes)
+        return fail("over " + std::to_string(kMaxFileBytes) + " bytes, far more than a state file");
+    if (got == 0) return fail("an empty file, not a saved state");
+    text.resize(got);
+    auto state = fromText(text, error);
     if (!state) error = path + ": " + error;
     return state;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -36,9 +37,10 @@ const char* const kUsage =
     "Serves a simulated ZELTRA processor on a pseudo-terminal and prints the path of its\n"
     "device on the first line of the output.\n"
     "\n"
-    "  --link PATH      also make PATH a symbolic link to the device (removed at exit)\n"
+    "  --link PATH      also make PATH a symbolic link to the device (PATH must not exist, or be\n"
+    "                   a link left to a device that is gone; the link is removed at exit)\n"
     "  --state FILE     start from the settings in FILE (one line per block: hex bytes)\n"
-    "  --save FILE      write the settings to FILE at exit\n"
+    "  --save FILE      write the settings to FILE at exit (the old FILE stays whole if that fails)\n"
     "  --log            log every poll byte, frame and reply to stderr\n"
     "  --silent         answer nothing\n"
     "  --no-ack         answer polls but no frame\n"
@@ -244,6 +246,17 @@ private:
     int clients_ = 0;
 };
 
+// Only while it is still the link this run made: whatever took its place since is someone else's.
+void removeOwnLink(const std::string& link, const std::string& device)
+{
+    struct stat st{};
+    if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+    if (n < 0 || std::string(target, static_cast<std::size_t>(n)) != device) return;
+    ::unlink(link.c_str());
+}
+
 void onStop(int signal)
 {
     struct sigaction action{};
@@ -264,7 +277,7 @@ int main(int argc, char** argv)
         std::string error;
         auto loaded = zeltra::DeviceState::loadFile(options.stateFile, error);
         if (!loaded) {
-            std::fprintf(stderr, "zeltra-sim: %s\n", error.c_str());
+            std::fprintf(stderr, "zeltra-sim: cannot use state file %s\n", error.c_str());
             return 2;
         }
         start = std::move(*loaded);
@@ -310,11 +323,16 @@ int main(int argc, char** argv)
     onStop(SIGINT);
     onStop(SIGHUP);
     std::signal(SIGPIPE, SIG_IGN);
+    // Beyond a file size limit the save then fails with an error to report and cleans up after
+    // itself, instead of the process dying half-way through it.
+    std::signal(SIGXFSZ, SIG_IGN);
 
+    // Whatever is at the path already stays, unless it is a link to a device that is gone (left
+    // by a run that crashed); a link to a live device may be another simulator's.
     if (!options.link.empty()) {
         struct stat st{};
-        // Replace a link left behind by an earlier run, never a real file.
-        if (::lstat(options.link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(options.link.c_str());
+        if (::lstat(options.link.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(options.link.c_str(), &st) != 0)
+            ::unlink(options.link.c_str());
         if (::symlink(name, options.link.c_str()) != 0) {
             std::fprintf(stderr, "zeltra-sim: cannot link %s: %s\n", options.link.c_str(), std::strerror(errno));
             return 1;
@@ -387,11 +405,11 @@ int main(int argc, char** argv)
             outgoing.push_back({Clock::now() + std::chrono::milliseconds(model.replyDelayMs()), reply});
     }
 
-    if (!options.link.empty()) ::unlink(options.link.c_str());
+    if (!options.link.empty()) removeOwnLink(options.link, name);
     if (!options.saveFile.empty()) {
         std::string error;
         if (!model.state().saveFile(options.saveFile, error)) {
-            std::fprintf(stderr, "zeltra-sim: %s\n", error.c_str());
+            std::fprintf(stderr, "zeltra-sim: state not saved: %s\n", error.c_str());
             exitCode = 1;
         }
     }

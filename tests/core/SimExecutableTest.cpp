@@ -1,20 +1,26 @@
 // The built zeltra-sim, run over its own pseudo-terminal as a client would use it.
 
+#include "TempDir.h"
+
 #include "sim/DeviceState.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +29,10 @@ extern char** environ;
 
 namespace zeltra {
 namespace {
+
+namespace fs = std::filesystem;
+using testing::fileBytes;
+using testing::writeFileBytes;
 
 // Bounds every wait on the child; the simulator answers in well under a millisecond.
 constexpr int kWaitMs = 5000;
@@ -85,10 +95,33 @@ public:
         return log_;
     }
 
+    // The whole of the error output, once the simulator has ended.
+    std::string errorOutput()
+    {
+        char buf[256];
+        ssize_t got;
+        while (waitReadable(stderr_) && (got = ::read(stderr_, buf, sizeof buf)) > 0)
+            log_.append(buf, static_cast<std::size_t>(got));
+        return log_;
+    }
+
+    // From now on the simulator cannot write a file beyond `bytes`.
+    bool limitFileSize(rlim_t bytes)
+    {
+        const rlimit limit{bytes, bytes};
+        return ::prlimit(pid_, RLIMIT_FSIZE, &limit, nullptr) == 0;
+    }
+
     // Stops the simulator with SIGTERM and returns its wait status, or -1 if it does not end.
     int terminate()
     {
         ::kill(pid_, SIGTERM);
+        return wait();
+    }
+
+    // Waits for the simulator to end by itself; its wait status, or -1 if it does not end.
+    int wait()
+    {
         // Its end closes the output pipe; that is the bounded wait.
         char buf[256];
         ssize_t got = 1;
@@ -141,14 +174,12 @@ Bytes blockReply(const DeviceState& s, std::uint8_t block)
     return r;
 }
 
-std::string tempPath(const std::string& name)
-{
-    return ::testing::TempDir() + "zeltra-sim-test-" + std::to_string(::getpid()) + "-" + name;
-}
+bool exitedWith(int status, int code) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
 TEST(SimExecutable, ServesTheProtocolOnAPtyAndEndsOnSigterm)
 {
-    const std::string link = tempPath("link");
+    const testing::TempDir dir;
+    const std::string link = dir / "link";
     SimProcess sim({"--link", link});
     ASSERT_TRUE(sim.started());
     const std::string device = sim.firstLine();
@@ -196,8 +227,9 @@ TEST(SimExecutable, StartsFromAStateFileAndSavesAtExit)
     DeviceState s = DeviceState::startValues();
     s.set("ctSlide11", 20);
     s.set("List2", 7);
-    const std::string stateFile = tempPath("state.txt");
-    const std::string saveFile = tempPath("saved.txt");
+    const testing::TempDir dir;
+    const std::string stateFile = dir / "state.txt";
+    const std::string saveFile = dir / "saved.txt";
     std::string error;
     ASSERT_TRUE(s.saveFile(stateFile, error)) << error;
 
@@ -212,20 +244,98 @@ TEST(SimExecutable, StartsFromAStateFileAndSavesAtExit)
     auto saved = DeviceState::loadFile(saveFile, error);
     ASSERT_TRUE(saved) << error;
     EXPECT_EQ(*saved, s);
-    std::remove(stateFile.c_str());
-    std::remove(saveFile.c_str());
 }
 
-TEST(SimExecutable, RefusesABadStateFile)
+TEST(SimExecutable, RefusesAStateFileItCannotStartFrom)
 {
-    const std::string stateFile = tempPath("bad.txt");
-    std::ofstream(stateFile) << "01: 68 78\n";
-    SimProcess sim({"--state", stateFile});
-    EXPECT_TRUE(sim.firstLine().empty());
-    const int status = sim.terminate();
-    ASSERT_NE(status, -1);
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    std::remove(stateFile.c_str());
+    const testing::TempDir dir;
+    writeFileBytes(dir / "empty.txt", "");
+    writeFileBytes(dir / "short.txt", "01: 68 78\n");
+    const struct {
+        std::string path;
+        const char* reason;
+    } refused[] = {
+        {dir.path(), "Is a directory"},
+        {"/dev/zero", "over 1048576 bytes"}, // never ends
+        {dir / "empty.txt", "empty file"},    // what a save cut short used to leave
+        {dir / "missing.txt", "No such file"},
+        {dir / "short.txt", "line 1: block 01 needs 6 bytes"},
+    };
+    for (const auto& [path, reason] : refused) {
+        SimProcess sim({"--state", path});
+        EXPECT_TRUE(sim.firstLine().empty()) << path << ": a device was served";
+        EXPECT_TRUE(exitedWith(sim.wait(), 2)) << path;
+        const std::string message = sim.errorOutput();
+        EXPECT_EQ(message.rfind("zeltra-sim: cannot use state file " + path + ": ", 0), 0u) << message;
+        EXPECT_NE(message.find(reason), std::string::npos) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
+}
+
+TEST(SimExecutable, ASaveThatCannotCompleteLeavesTheOldFileWhole)
+{
+    const testing::TempDir dir;
+    DeviceState old = DeviceState::startValues();
+    old.set("ctSlide11", 20);
+    const fs::path saveFile = dir / "saved.txt";
+    writeFileBytes(saveFile, old.toText());
+
+    SimProcess sim({"--save", saveFile});
+    ASSERT_FALSE(sim.firstLine().empty());
+    // Far below a state's text, as a full disk would stop it.
+    ASSERT_TRUE(sim.limitFileSize(64)) << std::strerror(errno);
+    EXPECT_TRUE(exitedWith(sim.terminate(), 1));
+    const std::string message = sim.errorOutput();
+    EXPECT_NE(message.find("zeltra-sim: state not saved: "), std::string::npos) << message;
+    EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
+
+    EXPECT_EQ(fileBytes(saveFile), old.toText());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+        << "a temporary file stayed";
+}
+
+// What stands at a path, as far as the tests below tell things apart.
+std::string whatIsAt(const fs::path& path)
+{
+    std::error_code ec;
+    const auto status = fs::symlink_status(path, ec);
+    if (fs::is_symlink(status)) return "a link to " + fs::read_symlink(path, ec).string();
+    if (fs::is_regular_file(status)) return "a file holding " + fileBytes(path);
+    return "nothing";
+}
+
+TEST(SimExecutable, LinkLeavesWhatItDidNotMakeAlone)
+{
+    const testing::TempDir dir;
+    const fs::path link = dir / "tty";
+    const std::pair<const char*, void (*)(const fs::path&)> others[] = {
+        {"a file", [](const fs::path& p) { writeFileBytes(p, "mine"); }},
+        {"another link", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
+    };
+    for (const auto& [what, put] : others) {
+        SCOPED_TRACE(what);
+        // There before the start: refused, untouched.
+        put(link);
+        const std::string before = whatIsAt(link);
+        {
+            SimProcess sim({"--link", link});
+            EXPECT_TRUE(sim.firstLine().empty());
+            EXPECT_TRUE(exitedWith(sim.wait(), 1));
+            EXPECT_NE(sim.errorOutput().find("zeltra-sim: cannot link " + link.string() + ": "), std::string::npos);
+            EXPECT_EQ(whatIsAt(link), before);
+        }
+        fs::remove(link);
+
+        // Put in place of the simulator's link while it runs: still there after it ends.
+        SimProcess sim({"--link", link});
+        ASSERT_FALSE(sim.firstLine().empty());
+        ASSERT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+        fs::remove(link);
+        put(link);
+        EXPECT_TRUE(exitedWith(sim.terminate(), 0));
+        EXPECT_EQ(whatIsAt(link), before);
+        fs::remove(link);
+    }
 }
 
 } // namespace
