@@ -199,10 +199,11 @@ bool TransactionEngine::matchReply()
     if (code == 11 && rx.size() >= 4 && rx[0] == '1' && rx[1] == '0') {
         // The text holds only uppercase hex digits: it is built from the bytes above.
         const int block = hexValue(std::string_view(rx).substr(2, 2), 2);
-        // A block that lost a byte on the line would show later fields shifted or as 0, values
-        // the device does not hold: it is noise, and the request goes on.
+        // A block that lost a byte on the line would show later fields shifted or as 0, and one
+        // that was not asked for (bytes of a payload that lost their start, say) would skip the
+        // blocks between: values the device does not hold. Both are noise; the request goes on.
         const DataBlock* table = findDataBlock(block);
-        if (table != nullptr && rx.size() >= 2 * static_cast<std::size_t>(table->length)) {
+        if (table != nullptr && block == f_.LoadBlock && rx.size() >= 2 * static_cast<std::size_t>(table->length)) {
             takeBlock(block);
             return true;
         }

@@ -288,21 +288,24 @@ TEST_F(BlockLoaderTest, EveryBlockIsAsLongAsTheDeviceSendsIt)
             << block.number;
 }
 
-TEST_F(BlockLoaderTest, BlockOutOfOrderIsTakenInByItsOwnNumber)
+TEST_F(BlockLoaderTest, ABlockThatWasNotAskedForIsNoise)
 {
     ASSERT_TRUE(port.open());
     device.model().setFaults({.silent = true});
     form.PendingCommand = 11;
     form.LoadBlock = 1;
-    port.arrive({0x10, 0x09, 0x55, 0x64, 0x7F, 0, 0, 0}, 1);
-    clock.advance(30);
+    form.Timer2.setEnabled(true);
+    // The tail of a payload that lost its start can read as a reply for the last block.
+    port.arrive({0x10, 0x27, 0x7F, 0x00, 0x30, 0x40, 0x50, 0x32, 0x00}, 1);
+    port.arrive({0x10, 0x09, 0x55, 0x64, 0x7F, 0, 0, 0}, 40);
+    clock.advance(80);
 
-    EXPECT_DOUBLE_EQ(form.ucSlider1[12].Q(), 8.5);
-    EXPECT_DOUBLE_EQ(form.ucSlider1[12].db(), -2.0);
-    EXPECT_EQ(form.Command3.caption(), "180");
-    EXPECT_DOUBLE_EQ(form.ucSlider1[0].Q(), 0.0); // block 0x01 untouched
-    EXPECT_EQ(form.LoadBlock, 0x0A);
+    EXPECT_FALSE(form.online()) << "never online with blocks missing";
+    EXPECT_DOUBLE_EQ(form.ucSlider1[12].Q(), 0.0);
+    EXPECT_EQ(form.Command3.caption(), "180") << "block 0x09 untouched";
+    EXPECT_EQ(form.LoadBlock, 1);
     EXPECT_EQ(form.PendingCommand, 11);
+    EXPECT_TRUE(form.Timer2.enabled()) << "block 0x01 is still being asked for";
 }
 
 TEST_F(BlockLoaderTest, SelectorBytesThatNameNoEntryChangeNothing)

@@ -189,9 +189,10 @@ TEST_F(TransactionEngineTest, EachReplyIsTakenByItsRowOnlyUnderItsCode)
         {1, "5A793582017F", Row::ReadyReply},   // the ReadyReply comes first
         {1, "3582017F", Row::Connect},
         {52, "3582017F", Row::Unmatched},
-        {11, "1001000000000000", Row::Block},
-        {11, "10010000000000", Row::Unmatched},   // a block that lost a byte
-        {1, "1001000000000000", Row::Unmatched},  // a block only while a block is requested
+        {11, "1009000000000000", Row::Block},
+        {11, "10090000000000", Row::Unmatched},   // a block that lost a byte
+        {11, "1001000000000000", Row::Unmatched}, // a block that was not asked for
+        {1, "1009000000000000", Row::Unmatched},  // a block only while a block is requested
         {11, "1028000000000000", Row::Unmatched}, // no block 0x28
         {11, "1000000000000000", Row::Unmatched},
         {1, "35820100", Row::Disconnect},
@@ -237,7 +238,7 @@ TEST_F(TransactionEngineTest, EachReplyIsTakenByItsRowOnlyUnderItsCode)
         case Row::Block:
             EXPECT_TRUE(t1 && !t2 && reset);
             EXPECT_EQ(form.PendingCommand, 11);
-            EXPECT_EQ(form.LoadBlock, 2);
+            EXPECT_EQ(form.LoadBlock, 0x0A);
             break;
         case Row::Disconnect:
             EXPECT_TRUE(!t1 && !t2 && !t3 && !t4 && reset && !port.isOpen());
