@@ -19,13 +19,17 @@ namespace {
 
 constexpr double FloorMs = 40 * 80 + 1000;
 
+// Argument: the simulator's byte loss in per mille (device to host).
 void BM_ConnectOverPty(benchmark::State& state)
 {
     zeltra::bench::ensureApplication();
+    QStringList args;
+    if (state.range(0) > 0)
+        args << QStringLiteral("--drop-rate") << QString::number(static_cast<double>(state.range(0)) / 1000);
 
     double totalMs = 0;
     for (auto _ : state) {
-        zeltra::testing::SimProcess sim;
+        zeltra::testing::SimProcess sim(args);
         zeltra::QtScheduler scheduler;
         zeltra::QtSerialPort port;
         zeltra::RecordingDialogs dialogs;
@@ -47,6 +51,6 @@ void BM_ConnectOverPty(benchmark::State& state)
     state.counters["floor_ms"] = FloorMs;
     state.counters["ratio_to_floor"] = meanMs / FloorMs;
 }
-BENCHMARK(BM_ConnectOverPty)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConnectOverPty)->Arg(0)->Arg(50)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

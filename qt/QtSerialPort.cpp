@@ -9,6 +9,7 @@
 #include <sstream>
 
 #ifndef _WIN32
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -284,20 +285,43 @@ void QtSerialPort::release()
         Qt::QueuedConnection);
 }
 
+bool QtSerialPort::lineHungUp()
+{
+#ifdef _WIN32
+    return true;
+#else
+    pollfd line{static_cast<int>(port_.handle()), POLLIN, 0};
+    if (line.fd < 0) return true;
+    return ::poll(&line, 1, 0) < 0 || (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#endif
+}
+
 void QtSerialPort::lineError(QSerialPort::SerialPortError error)
 {
     if (quiet_ > 0) return;
     switch (error) {
     case QSerialPort::ResourceError:
+        break;
     case QSerialPort::ReadError:
     case QSerialPort::WriteError:
     case QSerialPort::UnknownError:
-        break;
+        // Qt says "read error" both when the device is gone (a hung-up pty reads end of file)
+        // and when a read notification finds its bytes already taken by a drain, with whatever
+        // errno was left; a busy machine makes the second common. Only a line that hung up is
+        // a fault.
+        if (lineHungUp()) break;
+        port_.clearError();
+        return;
     default:
         // The rest answer our own calls, which report them through their results.
         return;
     }
-    error_ = {PortErrorKind::Other, port_.errorString().toStdString()};
+    // Qt's text alone names no port, and for a hang-up it is a leftover errno ("Numerical
+    // result out of range").
+    const std::string said = error == QSerialPort::ResourceError
+                                 ? port_.errorString().toStdString()
+                                 : "the line hung up: the device was unplugged or closed";
+    error_ = {PortErrorKind::Other, devicePath() + ": " + said};
     const PortError reported = error_;
     if (held_ > 0) {
         // Raised from inside a read or write: let the caller finish first.

@@ -64,6 +64,8 @@ private:
     class Hold;
     class Quiet;
     void notifyReceive();
+    // Whether the device behind the open port is gone.
+    bool lineHungUp();
     void lineError(QSerialPort::SerialPortError error);
     void release();
     void drainSystemInput();

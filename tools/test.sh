@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs every test;
-# then builds the core tests once more under AddressSanitizer and UBSan and runs them.
+# then builds the tests once more under AddressSanitizer and UBSan and runs them all again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh"
@@ -18,8 +18,9 @@ cmake --build "$build" -j "$jobs"
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
 san="$build-asan"
-cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELTRA_WERROR=ON \
-  -DZELTRA_BUILD_QT=OFF -DZELTRA_BUILD_BENCH=OFF \
+cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELTRA_WERROR=ON -DZELTRA_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
-cmake --build "$san" -j "$jobs" --target zeltra_core_tests
-(cd "$san" && ctest --output-on-failure -j "$jobs" -L core)
+cmake --build "$san" -j "$jobs"
+# Leaks inside system libraries (fontconfig, D-Bus) are suppressed, each entry explained there.
+(cd "$san" && LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" QT_QPA_PLATFORM=offscreen \
+  ctest --output-on-failure -j "$jobs")

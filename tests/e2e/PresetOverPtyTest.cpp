@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 namespace zeltra::testing {
 namespace {
@@ -24,6 +25,17 @@ std::vector<std::string> lineTexts(const Form1& form)
     std::vector<std::string> texts;
     for (const PresetLine& line : presetLines()) texts.push_back(presetLineText(form, line));
     return texts;
+}
+
+// Where a link stands, for a failure message.
+std::string describe(const Form1& form, const RecordingDialogs& dialogs)
+{
+    std::ostringstream s;
+    s << "code " << form.PendingCommand << ", block " << form.LoadBlock << ", polls " << form.PollCount
+      << ", frames " << form.SendCount << ", timers " << form.Timer1.enabled() << form.Timer2.enabled()
+      << form.Timer3.enabled() << form.Timer4.enabled() << ", " << form.Label8.caption();
+    for (const auto& m : dialogs.messages) s << ", message " << m.text << " (" << m.title << ") " << m.detail;
+    return s.str();
 }
 
 // A preset saved from another processor's settings (a factory effect), on virtual time.
@@ -65,7 +77,7 @@ TEST(PresetOverPty, AFileLoadedIntoTheEditorIsWhatTheNextConnectShows)
     const auto connected = [&] { return form.online() && form.XTab1.visible(); };
 
     form.mnulianji.userClick();
-    ASSERT_TRUE(runUntil(connected, 15000));
+    ASSERT_TRUE(runUntil(connected, 15000)) << describe(form, dialogs);
     ASSERT_NE(lineTexts(form), saved);
 
     dialogs.fileAnswers.push_back(file.string());
@@ -79,7 +91,7 @@ TEST(PresetOverPty, AFileLoadedIntoTheEditorIsWhatTheNextConnectShows)
     form.mnutuoji.userClick();
     ASSERT_TRUE(runUntil([&] { return !port.isOpen(); }, 5000));
     form.mnulianji.userClick();
-    ASSERT_TRUE(runUntil(connected, 15000));
+    ASSERT_TRUE(runUntil(connected, 15000)) << describe(form, dialogs);
     EXPECT_EQ(lineTexts(form), saved);
     EXPECT_EQ(sim.stop(), 0);
     fs::remove_all(dir);

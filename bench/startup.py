@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Start-up time to the first window, and peak memory once the main window is up, of the editor
+against a bare Qt 6 window program, under a real X server (Xvfb). Prints one line per figure
+with its ratio. Usage: startup.py BUILD_DIR [RUNS]"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def visible_windows(pid, env):
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                         env=env, capture_output=True, text=True)
+    return [w for w in out.stdout.split() if w]
+
+
+def window_names(windows, env):
+    names = []
+    for w in windows:
+        out = subprocess.run(["xdotool", "getwindowname", w], env=env, capture_output=True, text=True)
+        names.append(out.stdout.strip())
+    return names
+
+
+def peak_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def run_once(argv, env, main_title):
+    """Seconds to the first visible window, and peak KiB once the window titled main_title is up."""
+    start = time.monotonic()
+    proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        first = None
+        deadline = start + 20
+        while time.monotonic() < deadline:
+            windows = visible_windows(proc.pid, env)
+            if windows:
+                if first is None:
+                    first = time.monotonic() - start
+                names = window_names(windows, env)
+                if main_title in names:
+                    break
+                # The port scan's message box stands before the main window: answer it.
+                if any(n != main_title for n in names):
+                    subprocess.run(["xdotool", "key", "--window", windows[-1], "Return"], env=env)
+            time.sleep(0.003)
+        else:
+            raise RuntimeError(f"{argv[0]}: no window titled {main_title!r}")
+        time.sleep(0.5)
+        return first, peak_kib(proc.pid)
+    finally:
+        proc.kill()
+        proc.wait()
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    for tool in ("Xvfb", "xdotool"):
+        if not shutil.which(tool):
+            sys.exit(f"startup.py needs {tool} (apt-get install xvfb xdotool)")
+    env = dict(os.environ)
+    xvfb = None
+    if "DISPLAY" not in env:
+        env["DISPLAY"] = ":97"
+        xvfb = subprocess.Popen(["Xvfb", ":97", "-screen", "0", "1280x800x24"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1)
+    env.pop("QT_QPA_PLATFORM", None)
+    # The editor's port scan finds nothing here: no device is attached to its COM ports.
+    with tempfile.TemporaryDirectory() as empty:
+        for n in range(1, 17):
+            env[f"ZELTRA_COM{n}"] = os.path.join(empty, f"none{n}")
+        try:
+            results = {}
+            for name, argv, title in (("bare", [f"{build}/bench/zeltra_bare_window"], "bare"),
+                                      ("editor", [f"{build}/zeltra-editor"], "ZELTRA")):
+                samples = [run_once(argv, env, title) for _ in range(runs)]
+                results[name] = (statistics.median(s[0] for s in samples),
+                                 statistics.median(s[1] for s in samples))
+        finally:
+            if xvfb:
+                xvfb.kill()
+    (bare_s, bare_kib), (ed_s, ed_kib) = results["bare"], results["editor"]
+    print(f"P4 start-up to first window: editor {ed_s * 1000:.0f} ms, bare Qt window {bare_s * 1000:.0f} ms, "
+          f"ratio {ed_s / bare_s:.2f} (goal <= 1.15)")
+    print(f"P5 peak memory: editor {ed_kib / 1024:.1f} MiB, bare Qt window {bare_kib / 1024:.1f} MiB, "
+          f"ratio {ed_kib / bare_kib:.2f} (goal <= 1.3)")
+
+
+if __name__ == "__main__":
+    main()
