@@ -156,6 +156,7 @@ struct EqGroup {
     int firstDeviceBand;      // the device's number of member 0 (reverb EQ: 3)
     double frequencyLimit;    // the highest F the band frame encodes
     ControlRef<Button> reset; // its "REST" button
+    std::string_view resetControl; // that button's name: "Command1"
     int resetCode;
     std::span<const int> blocks;
     int presetLine; // line of band 0's gain; band b at presetLine + 3b (db, Q, F)

@@ -38,7 +38,7 @@ void SlotsAndModes::saveClick()
     }
     f_.SlotText = f_.dialogs.inputBox("请输入你要保存的位置1---8", "保存到设备", "0");
     if (!validSlot(Val(f_.SlotText))) {
-        f_.dialogs.messageBox("对不起,你要保存的位置无效", MsgButtons::Ok, MsgIcon::None, "提示");
+        f_.dialogs.messageBox(std::string(InvalidSlotMessage), MsgButtons::Ok, MsgIcon::None, "提示");
         return;
     }
     startTransaction(f_, SlotCode);

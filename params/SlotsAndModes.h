@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace zeltra {
 
 class Form1;
@@ -29,5 +31,7 @@ private:
 // Whether an answer to the slot question names a slot the frame can carry: Val of it, rounded
 // to the nearest, must lie in 1..8, and the number itself must not be above 8.
 bool validSlot(double n);
+// What the slot question answers when validSlot says no.
+inline constexpr std::string_view InvalidSlotMessage = "对不起,你要保存的位置无效";
 
 } // namespace zeltra

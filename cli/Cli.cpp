@@ -1,0 +1,454 @@
+#include "cli/Cli.h"
+
+#include "cli/DeviceSession.h"
+#include "cli/PresetReport.h"
+#include "cli/Settings.h"
+#include "params/Numbers.h"
+#include "params/SlotsAndModes.h"
+#include "presets/PresetWriter.h"
+#include "toolkit/ComPortMap.h"
+
+#include <QCommandLineParser>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace zeltra::cli {
+
+namespace {
+
+// The mode buttons: user modes 1..8, then the preset effects 9..16.
+constexpr int ModeCount = static_cast<int>(std::tuple_size_v<decltype(Form1::mOption)>);
+
+struct OptionSpec {
+    const char* name;
+    const char* valueName; // null for a switch
+    const char* description;
+    bool required = false;
+};
+
+struct ArgumentSpec {
+    const char* name;
+    const char* description;
+};
+
+struct Invocation;
+
+struct CommandSpec {
+    const char* name;
+    const char* synopsis; // what follows "zeltra "
+    const char* summary;
+    const char* details;
+    bool device; // takes --port, --timeout and --trace
+    std::vector<OptionSpec> options;
+    std::vector<ArgumentSpec> arguments;
+    int minArguments;
+    int maxArguments; // -1: no limit
+    int (*run)(Invocation&);
+};
+
+const OptionSpec PortOption{"port", "DEV", "The device path (/dev/ttyUSB0, a pty) or COM1..COM16, mapped as the "
+                                           "editor maps it (ZELTRA_COM<n>=<path> wins).", true};
+const OptionSpec TimeoutOption{"timeout", "SECONDS", "Time for the whole command (default 20)."};
+const OptionSpec TraceOption{"trace", "FILE", "Write every byte sent and received, with its time, to FILE."};
+
+struct Invocation {
+    const CommandSpec& spec;
+    CliPlatform& platform;
+    Console& console;
+    std::vector<std::string> arguments;
+    std::optional<std::string> out; // --out
+    DeviceOptions device;
+
+    int usage(const std::string& why) const
+    {
+        console.err << "zeltra " << spec.name << ": " << why << " (see zeltra " << spec.name << " --help)\n";
+        return UsageError;
+    }
+    int fail(int status, const std::string& line) const
+    {
+        console.err << "zeltra " << spec.name << ": " << oneLine(line) << '\n';
+        return status;
+    }
+};
+
+// ---- Files ------------------------------------------------------------------------------------
+
+int showCommand(Invocation& in)
+{
+    const CheckedPreset preset = checkPreset(in.arguments[0]);
+    if (!preset.complete()) return in.fail(FileRefused, preset.refusal());
+    printPreset(in.console.out, preset);
+    return Success;
+}
+
+int diffCommand(Invocation& in)
+{
+    const CheckedPreset a = checkPreset(in.arguments[0]);
+    if (!a.complete()) return in.fail(FileRefused, a.refusal());
+    const CheckedPreset b = checkPreset(in.arguments[1]);
+    if (!b.complete()) return in.fail(FileRefused, b.refusal());
+    return printDifferences(in.console.out, a, b) > 0 ? Differences : Success;
+}
+
+int bulkCommand(Invocation& in)
+{
+    const CheckedPreset preset = checkPreset(in.arguments[0]);
+    if (!preset.complete()) return in.fail(FileRefused, preset.refusal());
+    printBulkFrame(in.console.out, preset.bulkFrame);
+    return Success;
+}
+
+int portsCommand(Invocation& in)
+{
+    for (int n = 1; n <= ComPortMap::highestPort; ++n) {
+        const std::string device = in.platform.port.deviceFor(n);
+        in.console.out << "COM" << n << '\t' << (device.empty() ? "(none)" : device) << '\n';
+    }
+    return Success;
+}
+
+// ---- Device commands ------------------------------------------------------------------------
+
+// Writes the preset the window's save would write; a failure ends the command with status 4
+// once the link has been left as it should be.
+int writePreset(DeviceSession& session, const std::string& path)
+{
+    std::string error;
+    if (savePresetFile(session.form(), path, error))
+        return Success;
+    return session.fail(FileRefused, error + ": cannot write the preset");
+}
+
+// Disconnects, and ends with the earlier outcome unless the disconnect itself fails.
+int disconnectAfter(DeviceSession& session, int status)
+{
+    const int disconnected = session.disconnect();
+    return disconnected != Success ? disconnected : status;
+}
+
+int pullCommand(Invocation& in)
+{
+    DeviceSession session(in.platform, in.console, in.spec.name, in.device);
+    if (const int s = session.openPort()) return s;
+    if (const int s = session.connect()) return s;
+    return disconnectAfter(session, writePreset(session, *in.out));
+}
+
+int pushCommand(Invocation& in)
+{
+    const std::string& file = in.arguments[0];
+    const CheckedPreset preset = checkPreset(file);
+    if (!preset.complete()) return in.fail(FileRefused, preset.refusal());
+
+    DeviceSession session(in.platform, in.console, in.spec.name, in.device);
+    if (const int s = session.openPort()) return s;
+    if (const int s = session.connect()) return s;
+    session.dialogs().fileAnswer = file;
+    Form1& form = session.form();
+    bool started = false;
+    if (const int s = session.perform([&] { form.Command9.userClick(); }, "downloading " + file,
+                                      DeviceSession::Awaited::Acknowledgement, &started))
+        return s;
+    if (!started) {
+        // The file changed since it was checked, and the reader stopped this time.
+        const CheckedPreset again = checkPreset(file);
+        const std::string why = again.complete() ? file + ": the editor did not start the download" : again.refusal();
+        return disconnectAfter(session, session.fail(FileRefused, why));
+    }
+    return disconnectAfter(session, Success);
+}
+
+int storeCommand(Invocation& in)
+{
+    const std::string& slot = in.arguments[0];
+    // The slot question's own rule, asked before the connect so that a refusal costs no load.
+    if (!validSlot(Val(slot)))
+        return in.fail(UsageError, std::string(InvalidSlotMessage) + ": \"" + slot + "\" is no slot from 1 to 8");
+
+    DeviceSession session(in.platform, in.console, in.spec.name, in.device);
+    if (const int s = session.openPort()) return s;
+    if (const int s = session.connect()) return s;
+    session.dialogs().slotAnswer = slot;
+    Form1& form = session.form();
+    const std::size_t messages = session.dialogs().shown.size();
+    bool started = false;
+    if (const int s = session.perform([&] { form.Command8.userClick(); }, "storing into slot " + slot,
+                                      DeviceSession::Awaited::Acknowledgement, &started))
+        return s;
+    if (!started) {
+        const auto& shown = session.dialogs().shown;
+        const std::string said = shown.size() > messages ? shown.back().text + ": " : std::string();
+        return disconnectAfter(session, session.fail(UsageError, said + "the editor refused slot \"" + slot + "\""));
+    }
+    // The confirmation the window shows.
+    if (session.dialogs().shown.size() > messages) session.say(session.dialogs().shown.back().text);
+    return disconnectAfter(session, Success);
+}
+
+std::optional<int> modeNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int mode = std::stoi(text);
+    return mode >= 1 && mode <= ModeCount ? std::optional<int>(mode) : std::nullopt;
+}
+
+int recallCommand(Invocation& in)
+{
+    const std::optional<int> mode = modeNumber(in.arguments[0]);
+    if (!mode) return in.usage("MODE must be a number from 1 to 16 (1..8 the user modes, 9..16 the preset effects)");
+
+    DeviceSession session(in.platform, in.console, in.spec.name, in.device);
+    if (const int s = session.openPort()) return s;
+    if (const int s = session.connect()) return s;
+    Form1& form = session.form();
+    bool started = false;
+    if (const int s = session.perform([&] { form.mOption[static_cast<std::size_t>(*mode - 1)].userClick(); },
+                                      "recalling mode " + std::to_string(*mode), DeviceSession::Awaited::RecallEnd,
+                                      &started))
+        return s;
+    if (!started) return session.fail(LinkFailure, "the recall did not start: the link is not online");
+    return disconnectAfter(session, in.out ? writePreset(session, *in.out) : Success);
+}
+
+int setCommand(Invocation& in)
+{
+    DeviceSession session(in.platform, in.console, in.spec.name, in.device);
+    // Every setting is checked before the connect, against the window's own ranges; each is
+    // checked again just before it is applied, against the ranges the window has by then.
+    for (const std::string& text : in.arguments) {
+        const auto resolved = resolveSetting(session.form(), text);
+        if (const auto* refusal = std::get_if<std::string>(&resolved)) return in.fail(UsageError, *refusal);
+    }
+    if (const int s = session.openPort()) return s;
+    if (const int s = session.connect()) return s;
+
+    Form1& form = session.form();
+    for (const std::string& text : in.arguments) {
+        const auto resolved = resolveSetting(form, text);
+        if (const auto* refusal = std::get_if<std::string>(&resolved))
+            return disconnectAfter(session, session.fail(UsageError, *refusal));
+        const Setting& setting = std::get<Setting>(resolved);
+        bool acted = true;
+        for (int step = 0; acted; ++step) {
+            if (const int s = session.perform([&] { acted = applyStep(form, setting, step); }, "sending " + text))
+                return s;
+        }
+        if (!settingReached(form, setting))
+            return disconnectAfter(session, session.fail(UsageError, text + ": the control did not take the value"));
+    }
+    return disconnectAfter(session, Success);
+}
+
+int probeCommand(Invocation& in)
+{
+    DeviceSession session(in.platform, in.console, in.spec.name, in.device);
+    if (const int s = session.openPort()) return s;
+    if (const int s = session.probe()) return s;
+    session.say(in.device.device + ": a processor answers");
+    return Success;
+}
+
+// ---- The command table -------------------------------------------------------------------
+
+const std::vector<CommandSpec>& commands()
+{
+    static const std::vector<CommandSpec> table = {
+        {"pull", "pull --port DEV --out FILE", "connect, load all 39 blocks, write FILE as a .ktv3, disconnect",
+         "Reads the processor's whole parameter set as the editor's connect does and writes the preset file the "
+         "window's save would write. FILE is replaced in one piece.",
+         true, {{"out", "FILE", "The preset file to write.", true}}, {}, 0, 0, pullCommand},
+        {"push", "push --port DEV FILE", "connect, load, read FILE, bulk download, await 35 82 13, disconnect",
+         "Checks FILE as the editor's reader takes it before the port is opened, then loads it as the window's "
+         "load button does and sends it in one bulk frame.",
+         true, {}, {{"FILE", "The preset file (.ktv3) to send."}}, 1, 1, pushCommand},
+        {"store", "store --port DEV SLOT", "connect, load, store the current settings into a slot, disconnect",
+         "SLOT is the answer to the slot question, so the editor's rules apply: 2.5 stores into slot 2; 9, 0 and "
+         "letters are refused.",
+         true, {}, {{"SLOT", "The memory slot, 1 to 8."}}, 1, 1, storeCommand},
+        {"recall", "recall --port DEV MODE [--out FILE]",
+         "connect, load, recall mode 1..16, optionally write the result, disconnect",
+         "Modes 1 to 8 are the user modes (the memory slots), 9 to 16 the processor's preset effects.", true,
+         {{"out", "FILE", "Write the recalled settings to FILE as a .ktv3."}},
+         {{"MODE", "The mode, 1 to 16."}}, 1, 1, recallCommand},
+        {"set", "set --port DEV NAME=VALUE...", "connect, load, apply each setting as a user edit, disconnect",
+         "NAME is a control as the window names it: HcSlide1(3)=450, M_VSlide1=40 (a slider's position); "
+         "List1=2 or List1=LR回声 (a list's entry); Check1=on|off; Command3=180 (clicked until it shows 180) "
+         "or Command3=click; Ybcnd(9)=click, Command17=click, Command1=click (REST); ucSlider1(4).F=1000, "
+         "ucSlider1(4).Q=1.4 (typed and entered), ucSlider1(4).db=-3.5. Settings apply in order, each waiting "
+         "for its acknowledgement; a value outside the control's range is refused before it is applied.",
+         true, {}, {{"NAME=VALUE", "The settings, in the order to apply them."}}, 1, -1, setCommand},
+        {"show", "show FILE", "the preset, one line per value",
+         "Prints lines 2 to 191: line number, control name, value as the file holds it, separated by tabs.",
+         false, {}, {{"FILE", "The preset file."}}, 1, 1, showCommand},
+        {"diff", "diff FILE_A FILE_B", "the values that differ",
+         "Prints line number, control name, A's value and B's value for every line whose values differ. Exit "
+         "status 0 when none do, 1 when some do.",
+         false, {}, {{"FILE_A", "A preset file."}, {"FILE_B", "Another preset file."}}, 2, 2, diffCommand},
+        {"bulk", "bulk FILE", "the 217-byte bulk frame of FILE",
+         "Prints the frame a push of FILE sends, as uppercase hexadecimal pairs on one line.", false, {},
+         {{"FILE", "The preset file."}}, 1, 1, bulkCommand},
+        {"ports", "ports", "COM1..COM16 with the device behind each, as the editor maps them",
+         "On Linux ZELTRA_COM<n>=<path> wins; COM1..COM4 are /dev/ttyS0..3 and COM5..COM16 the USB adapters.",
+         false, {}, {}, 0, 0, portsCommand},
+        {"probe", "probe --port DEV", "poll until ready: is a processor answering on DEV? (no frame sent)",
+         "Sends the poll byte until the processor answers ready or the link gives up; nothing else.", true, {}, {},
+         0, 0, probeCommand},
+    };
+    return table;
+}
+
+// Columns count characters, not bytes: the texts may hold Chinese.
+std::size_t characters(std::string_view text);
+
+std::string padded(const std::string& text, std::size_t width)
+{
+    const std::size_t chars = characters(text);
+    return text + std::string(width > chars ? width - chars : 1, ' ');
+}
+
+void printOverview(std::ostream& out)
+{
+    out << "Usage: zeltra COMMAND [options] [arguments]\n"
+           "The ZELTRA editor without its window: the same controls, link, presets and bulk download.\n\n"
+           "Commands:\n";
+    for (const CommandSpec& c : commands()) out << "  " << padded(c.synopsis, 38) << c.summary << '\n';
+    out << "\nEach command takes --help. Device commands take --timeout SECONDS (default 20) and --trace FILE.\n"
+           "Exit status: 0 success (diff: no difference), 1 diff found differences, 2 usage error or refused\n"
+           "setting, 3 link failure, 4 file refused or unreadable.\n";
+}
+
+std::vector<OptionSpec> optionsOf(const CommandSpec& c)
+{
+    std::vector<OptionSpec> options;
+    if (c.device) options.push_back(PortOption);
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    if (c.device) {
+        options.push_back(TimeoutOption);
+        options.push_back(TraceOption);
+    }
+    return options;
+}
+
+std::size_t characters(std::string_view text)
+{
+    std::size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// The text broken at spaces into lines of at most width characters, each after indent.
+std::string wrapped(std::string_view text, std::size_t width, const std::string& indent = {})
+{
+    std::string out, line;
+    const auto flush = [&] {
+        if (!line.empty()) out += indent + line + '\n';
+        line.clear();
+    };
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        if (!line.empty() && characters(line) + 1 + characters(word) > width) flush();
+        if (!line.empty()) line += ' ';
+        line += word;
+        text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+    }
+    flush();
+    return out;
+}
+
+void printHelp(std::ostream& out, const CommandSpec& c)
+{
+    out << "Usage: zeltra " << c.synopsis << "\n" << c.summary << ".\n\n" << wrapped(c.details, 100)
+        << "\nOptions:\n";
+    const auto line = [&](const std::string& left, const char* text) {
+        const std::string lines = wrapped(text, 76, std::string(24, ' '));
+        out << "  " << padded(left, 22) << lines.substr(24);
+    };
+    for (const OptionSpec& o : optionsOf(c))
+        line(std::string("--") + o.name + (o.valueName ? std::string(" ") + o.valueName : ""), o.description);
+    line("-h, --help", "Show this text.");
+    if (!c.arguments.empty()) {
+        out << "\nArguments:\n";
+        for (const ArgumentSpec& a : c.arguments) line(a.name, a.description);
+    }
+}
+
+std::optional<double> seconds(const QString& text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok); // the C locale's decimal point, whatever the user's
+    if (!ok || !std::isfinite(value) || value <= 0 || value > 24 * 3600) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+int run(const QStringList& arguments, CliPlatform& platform, Console& console)
+{
+    if (arguments.size() < 2) {
+        console.err << "zeltra: a command is missing (zeltra --help lists them)\n";
+        return UsageError;
+    }
+    const std::string name = arguments[1].toStdString();
+    if (name == "--help" || name == "-h" || name == "help") {
+        printOverview(console.out);
+        return Success;
+    }
+    const std::vector<CommandSpec>& table = commands();
+    const auto spec = std::find_if(table.begin(), table.end(), [&](const CommandSpec& c) { return name == c.name; });
+    if (spec == table.end()) {
+        console.err << "zeltra: unknown command \"" << name << "\" (zeltra --help lists them)\n";
+        return UsageError;
+    }
+
+    QCommandLineParser parser;
+    const QCommandLineOption help = parser.addHelpOption();
+    for (const OptionSpec& o : optionsOf(*spec)) {
+        QCommandLineOption option(QString::fromUtf8(o.name), QString::fromUtf8(o.description));
+        if (o.valueName) option.setValueName(QString::fromUtf8(o.valueName));
+        parser.addOption(option);
+    }
+    QStringList rest = arguments;
+    rest.removeAt(1);
+
+    Invocation in{*spec, platform, console, {}, {}, {}};
+    if (!parser.parse(rest)) return in.usage(parser.errorText().toStdString());
+    if (parser.isSet(help)) {
+        printHelp(console.out, *spec);
+        return Success;
+    }
+    for (const QString& argument : parser.positionalArguments()) in.arguments.push_back(argument.toStdString());
+    const int given = static_cast<int>(in.arguments.size());
+    if (given < spec->minArguments)
+        return in.usage(std::string("missing ") + spec->arguments[static_cast<std::size_t>(given)].name);
+    if (spec->maxArguments >= 0 && given > spec->maxArguments)
+        return in.usage("unexpected argument \"" + in.arguments[static_cast<std::size_t>(spec->maxArguments)] + "\"");
+
+    for (const OptionSpec& o : optionsOf(*spec)) {
+        const QString option = QString::fromUtf8(o.name);
+        if (o.required && !parser.isSet(option))
+            return in.usage(std::string("missing --") + o.name + " " + o.valueName);
+        if (o.valueName && parser.isSet(option) && parser.value(option).isEmpty())
+            return in.usage(std::string("--") + o.name + " needs a value");
+    }
+    if (std::any_of(spec->options.begin(), spec->options.end(),
+                    [](const OptionSpec& o) { return std::string_view(o.name) == "out"; }) &&
+        parser.isSet("out"))
+        in.out = parser.value("out").toStdString();
+
+    if (spec->device) {
+        in.device.device = parser.value("port").toStdString();
+        if (parser.isSet("timeout")) {
+            const std::optional<double> limit = seconds(parser.value("timeout"));
+            if (!limit) return in.usage("--timeout needs a number of seconds above 0");
+            in.device.timeoutSeconds = *limit;
+        }
+        if (parser.isSet("trace")) in.device.tracePath = parser.value("trace").toStdString();
+    }
+    return spec->run(in);
+}
+
+} // namespace zeltra::cli

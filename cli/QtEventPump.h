@@ -1,0 +1,14 @@
+#pragma once
+
+#include "cli/CliPlatform.h"
+
+namespace zeltra::cli {
+
+// Runs the Qt event loop of the program. Sleeps while nothing is due, so that a command that
+// mostly waits on the line costs next to no processor time.
+class QtEventPump : public EventPump {
+public:
+    bool runUntil(const std::function<bool()>& done, std::int64_t limitMs) override;
+};
+
+} // namespace zeltra::cli

@@ -1,0 +1,25 @@
+// zeltra: the command-line tool. Wiring only: the Qt Core event loop, the scheduler and serial
+// port the editor uses, and the standard streams.
+#include "cli/Cli.h"
+#include "cli/QtEventPump.h"
+#include "cli/Terminal.h"
+#include "qt/QtScheduler.h"
+#include "qt/QtSerialPort.h"
+
+#include <QCoreApplication>
+
+#include <iostream>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    zeltra::cli::useUtf8Console();
+    zeltra::QtScheduler scheduler;
+    zeltra::QtSerialPort port;
+    zeltra::cli::QtEventPump pump;
+    zeltra::cli::CliPlatform platform{scheduler, port, pump};
+    zeltra::cli::Console console{std::cout, std::cerr, zeltra::cli::standardErrorIsTerminal()};
+    const int status = zeltra::cli::run(QCoreApplication::arguments(), platform, console);
+    std::cout.flush();
+    return status;
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "cli/Cli.h"
+#include "presets/PresetWriter.h"
+#include "sim/InProcessDevice.h"
+#include "toolkit/ManualScheduler.h"
+#include "toolkit/RecordingDialogs.h"
+#include "toolkit/ScriptedSerialPort.h"
+#include "ui/Editor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zeltra::testing {
+
+namespace fs = std::filesystem;
+
+// Virtual time stands in for the Qt event loop.
+class ManualPump : public cli::EventPump {
+public:
+    explicit ManualPump(ManualScheduler& clock) : clock_(clock) {}
+    bool runUntil(const std::function<bool()>& done, std::int64_t limitMs) override
+    {
+        return clock_.runUntil(done, limitMs);
+    }
+
+private:
+    ManualScheduler& clock_;
+};
+
+inline std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void writeFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The preset file the editor's writer gives after a connect to a device holding `state`: what
+// the window's save writes, reached through the window's own load.
+inline std::string editorFileFor(const DeviceState& state)
+{
+    ManualScheduler clock;
+    ScriptedSerialPort port(clock);
+    InProcessDevice device(clock, port, state);
+    RecordingDialogs dialogs;
+    Editor editor({clock, port, dialogs});
+    editor.eqGroups.initialise();
+    port.setDevicePath("/dev/virtual");
+    editor.form.mnulianji.userClick();
+    EXPECT_TRUE(clock.runUntil([&] { return editor.form.online(); }, 20000));
+    return presetFileContent(editor.form).value_or("");
+}
+
+// `zeltra` run in-process against a simulated device on virtual time, in a scratch folder.
+struct CliFixture : ::testing::Test {
+    ManualScheduler clock;
+    ScriptedSerialPort port{clock};
+    InProcessDevice device{clock, port};
+    ManualPump pump{clock};
+    std::ostringstream out, err;
+    fs::path dir;
+
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "zeltra-cli-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    int run(QStringList arguments)
+    {
+        out.str({});
+        err.str({});
+        arguments.prepend(QStringLiteral("zeltra"));
+        cli::CliPlatform platform{clock, port, pump};
+        cli::Console console{out, err, false};
+        return cli::run(arguments, platform, console);
+    }
+
+    // Every frame the device took in, as uppercase hex pairs.
+    std::vector<std::string> framesReceived;
+    void recordFrames()
+    {
+        device.model().onReceived = [this](DeviceModel::Received kind, const Bytes& bytes) {
+            if (kind != DeviceModel::Received::Frame) return;
+            std::string hex;
+            for (std::uint8_t b : bytes) {
+                char buf[4];
+                std::snprintf(buf, sizeof buf, hex.empty() ? "%02X" : " %02X", b);
+                hex += buf;
+            }
+            framesReceived.push_back(hex);
+        };
+    }
+};
+
+inline QString q(const std::string& text) { return QString::fromStdString(text); }
+
+} // namespace zeltra::testing

@@ -1,0 +1,193 @@
+// The built `zeltra` against zeltra-sim over real pseudo-terminals: the Qt event loop, the
+// Qt serial port and the process's own arguments, outputs and exit statuses.
+#include "../CliFixture.h"
+
+#include "cli/PresetReport.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace zeltra::testing {
+namespace {
+
+QCoreApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "zeltra_cli_e2e_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// zeltra-sim on a pty; its log (stderr) goes to a file, so that a long run never blocks on a
+// full pipe.
+class Sim {
+public:
+    Sim(const QStringList& args, const fs::path& log)
+    {
+        process_.setProgram(QStringLiteral(ZELTRA_SIM_PATH));
+        process_.setArguments(args);
+        process_.setStandardErrorFile(QString::fromStdString(log.string()));
+        process_.start();
+        if (!process_.waitForStarted(5000)) return;
+        while (!process_.canReadLine() && process_.waitForReadyRead(5000)) {
+        }
+        device_ = process_.readLine().trimmed();
+    }
+    ~Sim()
+    {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) process_.kill();
+        process_.waitForFinished(1000);
+    }
+    const QString& device() const { return device_; }
+
+private:
+    QProcess process_;
+    QString device_;
+};
+
+struct Outcome {
+    bool finished = false;
+    int status = -1;
+    std::string out, err;
+};
+
+Outcome zeltra(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(ZELTRA_CLI_PATH), args);
+    Outcome run;
+    run.finished = process.waitForFinished(60000);
+    if (!run.finished) process.kill();
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+struct CliOverPty : ::testing::Test {
+    fs::path dir;
+    void SetUp() override
+    {
+        application();
+        std::string pattern = (fs::temp_directory_path() / "zeltra-cli-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    QString path(const std::string& name) const { return QString::fromStdString((dir / name).string()); }
+    std::string file(const std::string& name) const { return (dir / name).string(); }
+};
+
+TEST_F(CliOverPty, PullFromAKnownStateWritesWhatTheEditorsWriterWrites)
+{
+    std::string error;
+    const DeviceState known = DeviceState::factoryEffect(3);
+    ASSERT_TRUE(known.saveFile(file("state.txt"), error)) << error;
+    Sim sim({"--state", path("state.txt")}, dir / "sim.log");
+    ASSERT_FALSE(sim.device().isEmpty());
+
+    const Outcome pull = zeltra({"pull", "--port", sim.device(), "--out", path("room.ktv3")});
+    ASSERT_TRUE(pull.finished);
+    EXPECT_EQ(pull.status, 0) << pull.err;
+    EXPECT_EQ(pull.out, "");
+    EXPECT_EQ(pull.err, "");
+    EXPECT_EQ(readFile(dir / "room.ktv3"), editorFileFor(known));
+}
+
+TEST_F(CliOverPty, PushThenPullGivesTheFileBack)
+{
+    std::ofstream(dir / "effect.ktv3", std::ios::binary) << editorFileFor(DeviceState::factoryEffect(5));
+    Sim sim({}, dir / "sim.log");
+    ASSERT_FALSE(sim.device().isEmpty());
+
+    const Outcome push = zeltra({"push", "--port", sim.device(), path("effect.ktv3")});
+    ASSERT_EQ(push.status, 0) << push.err;
+    const Outcome pull = zeltra({"pull", "--port", sim.device(), "--out", path("back.ktv3")});
+    ASSERT_EQ(pull.status, 0) << pull.err;
+    EXPECT_EQ(readFile(dir / "back.ktv3"), readFile(dir / "effect.ktv3"));
+    EXPECT_NE(readFile(dir / "back.ktv3"), editorFileFor(DeviceState::startValues()));
+}
+
+TEST_F(CliOverPty, SetSendsOneFrameOfEachFamilyThenStoreAndRecallBringTheSettingsBack)
+{
+    Sim sim({"--log"}, dir / "sim.log");
+    ASSERT_FALSE(sim.device().isEmpty());
+
+    // Setting, and the frame the simulator must log for it.
+    const std::pair<const char*, const char*> families[] = {
+        {"HcSlide1(3)=450", "A5 67 35 31 31 30 04 07 0F 00 32"},        // two bytes from a value box
+        {"MdSlide1(0)=50", "A5 67 35 31 31 30 03 02 02 32"},            // a slider's position
+        {"ySlide1(1)=30", "A5 67 35 31 31 30 03 03 04 1E"},             // the item names the level
+        {"Command3=0", "A5 67 35 31 31 30 03 02 08 00"},                // a switch
+        {"List2=房间 B", "A5 67 35 31 31 30 03 07 02 03"},              // a list entry
+        {"ctSlide1(1)=30", "A5 67 35 31 31 30 03 07 09 46"},            // 100 minus the position
+        {"ucSlider1(4).Q=1.4", "A5 67 35 31 31 30 07 02 01 04 0E 78"},  // an EQ band
+        {"ucSlider1(4).db=-3.5", "A5 67 35 31 31 30 07 02 01 04 0E 55"},
+        {"Command22=click", "A5 67 35 31 31 30 03 04 06 00"},           // an EQ group's reset
+        {"Check2(0)=on", nullptr},                                      // the lock panel's box: no frame
+        {"Command25=click", "A5 67 35 31 31 30 07 08 0C 7F 00 00 00 00"}, // the panel lock
+    };
+    QStringList args{"set", "--port", sim.device()};
+    for (const auto& [setting, frame] : families) args << QString::fromUtf8(setting);
+    const Outcome set = zeltra(args);
+    ASSERT_EQ(set.status, 0) << set.err;
+
+    const std::string log = readFile(dir / "sim.log");
+    std::size_t at = 0;
+    for (const auto& [setting, frame] : families) {
+        if (!frame) continue;
+        const std::size_t found = log.find(std::string("frame  ") + frame, at);
+        ASSERT_NE(found, std::string::npos) << setting << " in order, in:\n" << log.substr(at, 2000);
+        at = found;
+    }
+
+    const Outcome store = zeltra({"store", "--port", sim.device(), "3"});
+    ASSERT_EQ(store.status, 0) << store.err;
+    EXPECT_EQ(store.out, "当前数据已保存到模式3\n");
+    const Outcome recall = zeltra({"recall", "--port", sim.device(), "3", "--out", path("mode3.ktv3")});
+    ASSERT_EQ(recall.status, 0) << recall.err;
+    // Slot 3 held the start settings until the store.
+    const cli::CheckedPreset mode3 = cli::checkPreset(file("mode3.ktv3"));
+    ASSERT_TRUE(mode3.complete()) << mode3.refusal();
+    EXPECT_EQ(mode3.values[138 - 1], "450");
+    EXPECT_EQ(mode3.values[42 - 1], "50");
+    EXPECT_EQ(mode3.values[166 - 1], "房间 B");
+    EXPECT_EQ(mode3.values[14 - 1], "-3.5");
+    EXPECT_EQ(mode3.values[15 - 1], "1.4");
+}
+
+TEST_F(CliOverPty, ASilentSimulatorMakesPullEndWithStatus3WithinItsTimeout)
+{
+    Sim sim({"--silent"}, dir / "sim.log");
+    ASSERT_FALSE(sim.device().isEmpty());
+
+    const Outcome pull = zeltra({"pull", "--port", sim.device(), "--out", path("never.ktv3"), "--timeout", "1"});
+    ASSERT_TRUE(pull.finished);
+    EXPECT_EQ(pull.status, 3);
+    EXPECT_NE(pull.err.find("no answer within the 1 s of --timeout"), std::string::npos) << pull.err;
+    EXPECT_FALSE(fs::exists(dir / "never.ktv3"));
+}
+
+TEST_F(CliOverPty, ARefusedFileMakesPushEndWithStatus4WithoutOpeningThePort)
+{
+    Sim sim({"--log"}, dir / "sim.log");
+    ASSERT_FALSE(sim.device().isEmpty());
+    std::ofstream(dir / "bad.ktv3", std::ios::binary) << "EQ4.0\r\n";
+
+    const Outcome push = zeltra({"push", "--port", sim.device(), path("bad.ktv3")});
+    EXPECT_EQ(push.status, 4);
+    EXPECT_NE(push.err.find("line 1 is not \"EQ5.0\""), std::string::npos) << push.err;
+
+    // The simulator logs every open of its device; a probe after the push opens it once.
+    const Outcome probe = zeltra({"probe", "--port", sim.device()});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    std::istringstream log(readFile(dir / "sim.log"));
+    int opens = 0;
+    for (std::string line; std::getline(log, line);) opens += line.find(" open ") != std::string::npos;
+    EXPECT_EQ(opens, 1);
+}
+
+} // namespace
+} // namespace zeltra::testing
