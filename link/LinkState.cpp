@@ -11,7 +11,7 @@ bool connectLoadRunning(const Form1& form)
     return form.ConnectLoad && !form.online() && (form.Timer1.enabled() || form.Timer2.enabled());
 }
 
-void stopPolling(Form1& form)
+void stopPollingUnlessConnecting(Form1& form)
 {
     if (!connectLoadRunning(form)) form.Timer1.setEnabled(false);
 }
@@ -19,7 +19,7 @@ void stopPolling(Form1& form)
 bool startTransaction(Form1& form, int code)
 {
     if (!canSend(form)) {
-        stopPolling(form);
+        stopPollingUnlessConnecting(form);
         return false;
     }
     form.PendingCommand = code;

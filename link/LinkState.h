@@ -13,7 +13,7 @@ bool connectLoadRunning(const Form1& form);
 // The offline branch of a handler: nothing is sent and polling stops. While a connect load
 // runs, the handlers that stay usable (the top strip, slot save, mode recall) would stop it
 // for good with the pages hidden; so then the link's timers are left alone.
-void stopPolling(Form1& form);
+void stopPollingUnlessConnecting(Form1& form);
 
 // A handler's start of a transaction: online, the code is stored and polling starts;
 // otherwise polling stops. Returns whether the transaction started.

@@ -32,7 +32,7 @@ void SlotsAndModes::saveClick()
 {
     for (OptionButton& option : f_.mOption) option.setSelected(false);
     if (!canSend(f_)) {
-        stopPolling(f_);
+        stopPollingUnlessConnecting(f_);
         f_.dialogs.messageBox("此功能在联机状态下才可使用!", MsgButtons::Ok, MsgIcon::Critical, "系统提示");
         return;
     }
@@ -63,7 +63,7 @@ void SlotsAndModes::modeClick(int index)
     for (std::size_t i = 0; i < f_.mOption.size(); ++i) f_.mOption[i].setSelected(static_cast<int>(i) == index);
     f_.Frame4.setVisible(false);
     if (!canSend(f_)) {
-        stopPolling(f_);
+        stopPollingUnlessConnecting(f_);
         return;
     }
     f_.PendingCommand = BlockRequestCode;

@@ -26,21 +26,16 @@ void Handlers::sendStandard(int code) { startTransaction(f_, code); }
 
 void Handlers::pollIfOnline()
 {
-    // Offline, stopPolling leaves a running connect load's timers alone.
+    // Offline, stopPollingUnlessConnecting leaves a running connect load's timers alone.
     if (canSend(f_))
         f_.Timer1.setEnabled(true);
     else
-        stopPolling(f_);
+        stopPollingUnlessConnecting(f_);
 }
 
-void Handlers::storeArg(int value)
+void Handlers::storeArgUnlessConnecting(int value)
 {
     if (!connectLoadRunning(f_)) f_.CommandArg = value;
-}
-
-void Handlers::setUpperLimit(Slider& slider, int limit)
-{
-    slider.setMax(limit);
 }
 
 void Handlers::bindPhase(Button& button, int code)
@@ -48,7 +43,7 @@ void Handlers::bindPhase(Button& button, int code)
     button.onClick = [this, &button, code] {
         const bool active = button.caption() != phaseCaption(true);
         button.setCaption(phaseCaption(active));
-        storeArg(encodeSwitch(active));
+        storeArgUnlessConnecting(encodeSwitch(active));
         sendStandard(code);
     };
 }
@@ -85,7 +80,7 @@ void Handlers::bindTopStrip()
             selector = 3;
         }
         f_.Command13.setCaption(next);
-        storeArg(selector);
+        storeArgUnlessConnecting(selector);
         sendStandard(63);
     };
 }
@@ -94,7 +89,7 @@ void Handlers::bindTopStrip()
 void Handlers::effectVolumeChange()
 {
     // The limit first, so that the box shows the value the limit leaves.
-    setUpperLimit(f_.ctSlide1[0], f_.ctSlide11.value());
+    f_.ctSlide1[0].setMax(f_.ctSlide11.value());
     f_.Text8[0].setText(std::to_string(f_.ctSlide1[0].value()));
     f_.Text8[1].setText(effectRatioText(f_.ctSlide1[1].value()));
 }
@@ -142,7 +137,7 @@ void Handlers::bindMicrophone()
     bindPhase(f_.Command3, 53);
     f_.Check1.onClick = [this] {
         f_.PendingCommand = 5;
-        storeArg(encodeSwitch(f_.Check1.checked()));
+        storeArgUnlessConnecting(encodeSwitch(f_.Check1.checked()));
         pollIfOnline();
     };
     f_.MdSlide1[0].onChange = [this] {

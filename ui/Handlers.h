@@ -27,12 +27,7 @@ private:
     // The switch value of a handler that stores it whether online or not. A running connect
     // load sends its connect frame from CommandArg, so then the value is left out: the switch
     // stays in its caption or tick, and the next change online stores it again.
-    void storeArg(int value);
-
-    // A limit between two volume controls. The value follows a lowered limit, as a slider does
-    // when its range shrinks under it, so the value box beside it never shows more than the
-    // limit allows.
-    static void setUpperLimit(Slider& slider, int limit);
+    void storeArgUnlessConnecting(int value);
 
     // One theme each.
     void bindTopStrip();

@@ -35,7 +35,7 @@ void Handlers::subwooferChange(int code)
     f_.Text12[0].setText(std::to_string(s(0)));
     if (const auto crossover = crossoverText(s(1))) f_.Text12[1].setText(*crossover);
     f_.Text12[2].setText(subwooferLowCutText(s(2)));
-    setUpperLimit(f_.ctSlide9, s(0));
+    f_.ctSlide9.setMax(s(0));
     f_.Text17.setText(std::to_string(f_.ctSlide9.value()));
     sendStandard(code);
 }
@@ -60,13 +60,13 @@ void Handlers::bindVolumeSettings()
     f_.Command11.onClick = [this] {
         const bool automatic = f_.Command11.caption() != subwooferModeCaption(true);
         f_.Command11.setCaption(subwooferModeCaption(automatic));
-        storeArg(encodeSwitch(automatic));
+        storeArgUnlessConnecting(encodeSwitch(automatic));
         sendStandard(67);
     };
     f_.Command12.onClick = [this] {
         const bool on = f_.Command12.caption() != initialisationCaption(true);
         f_.Command12.setCaption(initialisationCaption(on));
-        storeArg(encodeSwitch(on));
+        storeArgUnlessConnecting(encodeSwitch(on));
         sendStandard(64);
     };
 }
@@ -75,16 +75,16 @@ void Handlers::micMaxVolumeChange()
 {
     const int limit = f_.ctSlide5.value() + MaxVolumeOffset;
     f_.Text13.setText(maxVolumeText(f_.ctSlide5.value()));
-    setUpperLimit(f_.M_VSlide1, limit);
+    f_.M_VSlide1.setMax(limit);
     f_.M_Vtxt.setText(std::to_string(f_.M_VSlide1.value()));
-    setUpperLimit(f_.ctSlide6, limit);
+    f_.ctSlide6.setMax(limit);
     f_.Text14.setText(std::to_string(f_.ctSlide6.value()));
     sendStandard(59);
 }
 
 void Handlers::micInitialVolumeChange()
 {
-    setUpperLimit(f_.ctSlide6, f_.ctSlide5.value() + MaxVolumeOffset);
+    f_.ctSlide6.setMax(f_.ctSlide5.value() + MaxVolumeOffset);
     f_.Text14.setText(std::to_string(f_.ctSlide6.value()));
     sendStandard(60);
 }
@@ -93,16 +93,16 @@ void Handlers::musicMaxVolumeChange()
 {
     f_.Text15.setText(maxVolumeText(f_.ctSlide7.value()));
     // The music volume's limit is read back from the box just written.
-    setUpperLimit(f_.Yvslide1, static_cast<int>(nearest(Val(f_.Text15.text()))));
+    f_.Yvslide1.setMax(static_cast<int>(nearest(Val(f_.Text15.text()))));
     f_.Text2.setText(std::to_string(f_.Yvslide1.value()));
-    setUpperLimit(f_.ctSlide8, f_.ctSlide7.value() + MaxVolumeOffset);
+    f_.ctSlide8.setMax(f_.ctSlide7.value() + MaxVolumeOffset);
     f_.Text16.setText(std::to_string(f_.ctSlide8.value()));
     sendStandard(61);
 }
 
 void Handlers::musicInitialVolumeChange()
 {
-    setUpperLimit(f_.ctSlide8, f_.ctSlide7.value() + MaxVolumeOffset);
+    f_.ctSlide8.setMax(f_.ctSlide7.value() + MaxVolumeOffset);
     f_.Text16.setText(std::to_string(f_.ctSlide8.value()));
     sendStandard(62);
 }
@@ -115,7 +115,7 @@ void Handlers::effectMaxVolumeChange()
     Slider& effectVolume = f_.ctSlide1[0];
     if (v != 0) {
         effectVolume.setEnabled(true);
-        setUpperLimit(effectVolume, v);
+        effectVolume.setMax(v);
         f_.Text8[0].setText(std::to_string(effectVolume.value()));
     } else {
         effectVolume.setValue(0);

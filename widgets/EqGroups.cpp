@@ -76,7 +76,7 @@ void EqGroups::bandChanged(const EqGroupWiring& wiring, const EqGroup& group, in
     if (canSend(f_) && f_.EqSendEnabled)
         startTransaction(f_, group.bandCode);
     else if (!wiring.keepsTimerWhenBlocked)
-        stopPolling(f_);
+        stopPollingUnlessConnecting(f_);
     // The link's ticks and the serial input keep running during a long drag.
     f_.scheduler.processPendingEvents();
 }
