@@ -30,6 +30,16 @@ bool startsWith(const std::string& text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && std::string_view(text).substr(0, prefix.size()) == prefix;
 }
+
+// The text is one reply of this length, or several equal ones: the answers to a resent request
+// that arrived together.
+bool wholeCopies(const std::string& text, std::size_t length)
+{
+    if (length == 0 || text.empty() || text.size() % length != 0) return false;
+    for (std::size_t at = length; at < text.size(); at += length)
+        if (text.compare(at, length, text, 0, length) != 0) return false;
+    return true;
+}
 } // namespace
 
 TransactionEngine::TransactionEngine(Form1& form, LinkHooks hooks) : f_(form), hooks_(std::move(hooks))
@@ -202,8 +212,10 @@ bool TransactionEngine::matchReply()
         // A block that lost a byte on the line would show later fields shifted or as 0, and one
         // that was not asked for (bytes of a payload that lost their start, say) would skip the
         // blocks between: values the device does not hold. Both are noise; the request goes on.
+        // So is a block with other bytes in the same read: a copy that lost a byte followed by
+        // the next copy is as long as a whole block, and nothing tells where its own bytes end.
         const DataBlock* table = findDataBlock(block);
-        if (table != nullptr && block == f_.LoadBlock && rx.size() >= 2 * static_cast<std::size_t>(table->length)) {
+        if (table != nullptr && block == f_.LoadBlock && wholeCopies(rx, 2 * static_cast<std::size_t>(table->length))) {
             takeBlock(block);
             return true;
         }

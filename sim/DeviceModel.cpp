@@ -55,21 +55,40 @@ void DeviceModel::tell(Received kind, const Bytes& bytes)
     if (onReceived) onReceived(kind, bytes);
 }
 
+bool DeviceModel::chance(double rate)
+{
+    // mt19937 output is fixed by the standard, so the same seed gives the same run on every
+    // platform (the distributions are not).
+    return static_cast<double>(random_()) / 4294967296.0 < rate;
+}
+
+int DeviceModel::drawReplyDelayMs()
+{
+    if (faults_.delayMaxMs <= faults_.delayMs) return faults_.delayMs;
+    const auto span = static_cast<std::uint32_t>(faults_.delayMaxMs - faults_.delayMs) + 1;
+    return faults_.delayMs + static_cast<int>(random_() % span);
+}
+
 Bytes DeviceModel::feed(const Bytes& in)
 {
-    pending_.insert(pending_.end(), in.begin(), in.end());
+    if (faults_.dropInRate > 0) {
+        for (std::uint8_t b : in) {
+            if (chance(faults_.dropInRate))
+                tell(Received::Lost, {b});
+            else
+                pending_.push_back(b);
+        }
+    } else {
+        pending_.insert(pending_.end(), in.begin(), in.end());
+    }
     Bytes out;
     while (!pending_.empty() && takeOne(out)) {
     }
     if (faults_.silent) return {};
     if (faults_.dropRate > 0) {
         Bytes kept;
-        for (std::uint8_t b : out) {
-            // mt19937 output is fixed by the standard, so the same seed drops the same bytes
-            // on every platform (the distributions are not).
-            const double draw = static_cast<double>(random_()) / 4294967296.0;
-            if (draw >= faults_.dropRate) kept.push_back(b);
-        }
+        for (std::uint8_t b : out)
+            if (!chance(faults_.dropRate)) kept.push_back(b);
         out.swap(kept);
     }
     return out;

@@ -12,14 +12,16 @@
 
 namespace zeltra {
 
-// Ways the simulated device misbehaves. They shape only what goes out: the device still takes
-// in and acts on everything it receives.
+// Ways the simulated device and its line misbehave. All but dropInRate shape only what goes out:
+// the device still takes in and acts on everything it receives.
 struct DeviceFaults {
-    bool silent = false;    // answers nothing
-    bool noAck = false;     // answers polls, never a frame
-    bool garbage = false;   // answers every poll and frame with bytes that match nothing
-    double dropRate = 0.0;  // chance that each outgoing byte is lost, 0..1
-    int delayMs = 0;        // how long the device waits before it answers (applied by the plugs)
+    bool silent = false;     // answers nothing
+    bool noAck = false;      // answers polls, never a frame
+    bool garbage = false;    // answers every poll and frame with bytes that match nothing
+    double dropRate = 0.0;   // chance that each outgoing byte is lost, 0..1
+    double dropInRate = 0.0; // chance that each byte from the host is lost before the device reads it, 0..1
+    int delayMs = 0;         // how long the device waits before it answers (applied by the plugs)
+    int delayMaxMs = 0;      // above delayMs: each answer waits a time drawn from delayMs..delayMaxMs
 };
 
 // The processor's side of the protocol, with no clock and no I/O: it is fed the bytes the host
@@ -51,15 +53,20 @@ public:
 
     void setFaults(const DeviceFaults& faults) { faults_ = faults; }
     const DeviceFaults& faults() const { return faults_; }
+    // The shortest wait before an answer.
     int replyDelayMs() const { return faults_.delayMs; }
-    // Byte drops follow this seed, so a run can be repeated.
+    // The wait before the answer that goes out now: delayMs, or a draw from delayMs..delayMaxMs.
+    // The plugs ask once per answer.
+    int drawReplyDelayMs();
+    // Byte drops and drawn delays follow this seed, so a run can be repeated.
     void seed(std::uint32_t value) { random_.seed(value); }
 
     // The last bulk frame received, all 217 bytes; empty until one arrives.
     const Bytes& lastBulkFrame() const { return lastBulk_; }
 
-    enum class Received { Poll, Frame, Skipped };
-    // Told of every poll byte, every whole frame and every byte skipped while looking for one.
+    enum class Received { Poll, Frame, Skipped, Lost };
+    // Told of every poll byte, every whole frame, every byte skipped while looking for one and
+    // every byte from the host that the line lost.
     std::function<void(Received kind, const Bytes& bytes)> onReceived;
 
 private:
@@ -68,6 +75,8 @@ private:
     void answerFrame(const Bytes& frame, Bytes& out);
     void answerBlockRequest(std::uint8_t group, std::uint8_t mode, std::uint8_t block, Bytes& out);
     void tell(Received kind, const Bytes& bytes);
+    // True with the given chance, from the seeded generator.
+    bool chance(double rate);
 
     DeviceState working_;
     std::array<DeviceState, kModeCount> modes_;

@@ -23,6 +23,10 @@ public:
     int latencyMs = 1;     // from the last byte in to the first byte out
     bool wireTime = true;  // each byte takes 10 bits at 38400 baud, in both directions
     int baud = 38400;
+    // A frame still unfinished when the line from the host has been quiet this long is
+    // forgotten, as by a receiver with an inter-byte timeout. 0: it waits for ever, and a frame
+    // that lost a byte on the way is finished by the first bytes of the next write.
+    int frameGapMs = 0;
 
 private:
     void onWrite(const Bytes& written);

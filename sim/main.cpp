@@ -46,8 +46,11 @@ const char* const kUsage =
     "  --no-ack         answer polls but no frame\n"
     "  --garbage        answer polls and frames with bytes that match nothing\n"
     "  --drop-rate R    lose each outgoing byte with probability R (0..1)\n"
-    "  --seed N         seed of the byte losses (default fixed)\n"
+    "  --drop-in R      lose each incoming byte with probability R (0..1) before the device reads it\n"
+    "  --seed N         seed of the byte losses and the drawn delays (default fixed)\n"
     "  --delay MS       wait MS milliseconds before each reply\n"
+    "  --delay-max MS   wait a time drawn from --delay..MS before each reply instead\n"
+    "  --frame-gap MS   forget a frame still unfinished after MS quiet milliseconds (default: never)\n"
     "  --help           show this text\n";
 
 struct Options {
@@ -55,6 +58,7 @@ struct Options {
     std::string stateFile;
     std::string saveFile;
     bool log = false;
+    int frameGapMs = 0;
     zeltra::DeviceFaults faults;
     std::optional<std::uint32_t> seed;
 };
@@ -114,14 +118,16 @@ int parseOptions(int argc, char** argv, Options& options)
         } else if (arg == "--link" || arg == "--state" || arg == "--save") {
             if (!takeValue() || value.empty()) return bad("needs a path");
             (arg == "--link" ? options.link : arg == "--state" ? options.stateFile : options.saveFile) = value;
-        } else if (arg == "--drop-rate") {
+        } else if (arg == "--drop-rate" || arg == "--drop-in") {
             if (!takeValue() || !parseNumber(value, number) || number < 0 || number > 1)
                 return bad("needs a number from 0 to 1");
-            options.faults.dropRate = number;
-        } else if (arg == "--delay") {
+            (arg == "--drop-rate" ? options.faults.dropRate : options.faults.dropInRate) = number;
+        } else if (arg == "--delay" || arg == "--delay-max" || arg == "--frame-gap") {
             if (!takeValue() || !parseNumber(value, number) || number < 0 || number > 60000)
                 return bad("needs milliseconds from 0 to 60000");
-            options.faults.delayMs = static_cast<int>(number);
+            (arg == "--delay" ? options.faults.delayMs
+             : arg == "--delay-max" ? options.faults.delayMaxMs
+                                    : options.frameGapMs) = static_cast<int>(number);
         } else if (arg == "--seed") {
             if (!takeValue() || !parseNumber(value, number) || number < 0 || number > 4294967295.0)
                 return bad("needs a whole number");
@@ -289,6 +295,7 @@ int main(int argc, char** argv)
         model.onReceived = [](DeviceModel::Received kind, const Bytes& bytes) {
             logLine(kind == DeviceModel::Received::Poll    ? "poll"
                     : kind == DeviceModel::Received::Frame ? "frame"
+                    : kind == DeviceModel::Received::Lost  ? "lostin"
                                                            : "skip",
                     bytes);
         };
@@ -355,6 +362,7 @@ int main(int argc, char** argv)
         else if (options.log)
             logLine("unheard", reply);
     };
+    Clock::time_point lastIn{};
     int exitCode = 0;
     for (;;) {
         int timeout = -1;
@@ -396,13 +404,18 @@ int main(int argc, char** argv)
             exitCode = 1;
             break;
         }
+        const auto now = Clock::now();
+        if (options.frameGapMs > 0 && now - lastIn >= std::chrono::milliseconds(options.frameGapMs)) model.resync();
+        lastIn = now;
         // What a client wrote before it closed the port still reaches the device.
         const Bytes reply = model.feed(Bytes(buf, buf + n));
         if (reply.empty()) continue;
-        if (model.replyDelayMs() == 0 && outgoing.empty())
+        // Drawn delays do not reorder the answers: each waits behind the one before it.
+        const int delayMs = model.drawReplyDelayMs();
+        if (delayMs == 0 && outgoing.empty())
             send(reply);
         else
-            outgoing.push_back({Clock::now() + std::chrono::milliseconds(model.replyDelayMs()), reply});
+            outgoing.push_back({now + std::chrono::milliseconds(delayMs), reply});
     }
 
     if (!options.link.empty()) removeOwnLink(options.link, name);
