@@ -5,14 +5,18 @@
 #include "qt/QtScheduler.h"
 #include "qt/QtSerialPort.h"
 #include "qt/SplashView.h"
+#include "qt/Translations.h"
+#include "qt/WindowStyle.h"
 #include "ui/Editor.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // Ties the window to its desktop entry (name and icon in the task bar and dock).
+    QGuiApplication::setDesktopFileName(QStringLiteral("zeltra-editor"));
+    zeltra::qt::installQtTranslations(app);
     zeltra::QtScheduler scheduler;
     zeltra::QtSerialPort port;
     zeltra::QtDialogs dialogs;
@@ -26,10 +30,11 @@ int main(int argc, char* argv[])
 
     // Start-up runs before the window appears, as the window's load does: splash, EQ bands,
     // port scan (its message box), then our style in place of a skin.
-    editor.startUp({{}, [&app] {
-                        if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(style);
-                    }});
+    editor.startUp({{}, [&app] { app.setStyle(zeltra::qt::createWindowStyle()); }});
     dialogs.setParent(&window);
     window.show();
+    // The keys go to the window from the start (Alt+S, F10), also where no window manager
+    // hands it the focus.
+    window.activateWindow();
     return app.exec();
 }

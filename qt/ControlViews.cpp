@@ -13,9 +13,11 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace zeltra::qt {
@@ -195,13 +197,28 @@ void bind(QAction* view, MenuItem& model)
     QObject::connect(view, &QAction::triggered, view, [&model] { model.userClick(); });
 }
 
-void bind(QComboBox* view, ComboBox& model)
+void bind(QComboBox* view, ComboBox& model, std::function<QString(int)> itemTip)
 {
     view->setEditable(true);
-    for (const auto& item : model.items()) view->addItem(text(item));
+    for (const auto& item : model.items()) {
+        view->addItem(text(item));
+        if (itemTip) view->setItemData(view->count() - 1, itemTip(view->count() - 1), Qt::ToolTipRole);
+    }
+    int widest = 0;
+    for (int i = 0; i < view->count(); ++i)
+        widest = std::max(widest, view->view()->fontMetrics().horizontalAdvance(view->itemText(i)));
+    // The entry's margins and the scroll bar of a list longer than the drop-down shows.
+    const int margins = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 12;
+    view->view()->setMinimumWidth(widest + margins + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     follow(model, view, [&model](QComboBox* v) {
         const QSignalBlocker block(v);
-        v->setEditText(text(model.text()));
+        const QString shown = text(model.text());
+        v->setEditText(shown);
+        // A text longer than the box shows its beginning, the rest is in the tooltip.
+        v->lineEdit()->setCursorPosition(0);
+        const int entry = v->findText(shown);
+        const QString tip = entry >= 0 ? v->itemData(entry, Qt::ToolTipRole).toString() : QString();
+        v->setToolTip(tip.isEmpty() ? shown : shown + QStringLiteral("：") + tip);
         bindControl(v, model);
     });
     QObject::connect(view, QOverload<int>::of(&QComboBox::activated), view,

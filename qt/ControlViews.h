@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -79,7 +80,10 @@ void bind(QAbstractButton* view, Button& model);
 void bind(QRadioButton* view, OptionButton& model);
 void bind(QCheckBox* view, CheckBox& model);
 void bind(QAction* view, MenuItem& model);
-void bind(QComboBox* view, ComboBox& model);
+// The list's entries each have itemTip(index) as their tooltip where given; the box's own
+// tooltip is its whole text (which the narrow box may cut), with its entry's tooltip after
+// it, and the drop-down is as wide as its longest entry.
+void bind(QComboBox* view, ComboBox& model, std::function<QString(int)> itemTip = {});
 void bind(QSlider* view, Slider& model);
 void bind(UpDownView* view, Slider& model);
 // A value box shows its model's text; typing into it has no handler, so it is read-only.

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zeltra {
@@ -33,11 +34,11 @@ void drawLabel(QPainter& p, const EqLabel& label)
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text(label.Caption));
 }
 
-QPixmap makeMarker(qreal dpr)
+QPixmap makeMarker(qreal scale)
 {
     const int side = ucEQLine::HandleSize;
-    QPixmap marker(QSize(side, side) * dpr);
-    marker.setDevicePixelRatio(dpr);
+    QPixmap marker(QSize(side, side) * scale);
+    marker.setDevicePixelRatio(scale);
     marker.fill(Qt::transparent);
     QPainter p(&marker);
     p.setRenderHint(QPainter::Antialiasing);
@@ -57,7 +58,6 @@ EqGraphView::EqGraphView(ucEQLine& model, QWidget* parent) : QWidget(parent), mo
     readoutFont_.setBold(true);
 
     setAttribute(Qt::WA_OpaquePaintEvent);
-    marker_ = makeMarker(devicePixelRatioF());
 
     // The model lays its labels out with the fonts they are drawn in. The measure holds
     // copies of the fonts, not the view, so it stays valid if the model outlives the view.
@@ -92,15 +92,14 @@ void EqGraphView::resizeEvent(QResizeEvent* event)
     if (width() != model_.width() || height() != model_.height()) model_.resize(width(), height());
 }
 
-const QPixmap& EqGraphView::grid()
+const QPixmap& EqGraphView::grid(qreal scale)
 {
     const DisplayList& picture = model_.picture();
     const QSizeF size(picture.width, picture.height);
-    const qreal dpr = devicePixelRatioF();
-    if (grid_.isNull() || gridSize_ != size || grid_.devicePixelRatio() != dpr) {
+    if (grid_.isNull() || gridSize_ != size || grid_.devicePixelRatio() != scale) {
         const QSize pixels(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
-        grid_ = QPixmap(pixels.expandedTo(QSize(1, 1)) * dpr);
-        grid_.setDevicePixelRatio(dpr);
+        grid_ = QPixmap(pixels.expandedTo(QSize(1, 1)) * scale);
+        grid_.setDevicePixelRatio(scale);
         grid_.fill(color(picture.background));
         QPainter p(&grid_);
         for (const DisplayLine& line : picture.lines) {
@@ -112,9 +111,18 @@ const QPixmap& EqGraphView::grid()
     return grid_;
 }
 
+const QPixmap& EqGraphView::marker(qreal scale)
+{
+    if (marker_.isNull() || marker_.devicePixelRatio() != scale) marker_ = makeMarker(scale);
+    return marker_;
+}
+
 void EqGraphView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    // The device's pixels per pixel of ours: the screen's ratio, or the target's when the
+    // view is rendered into an image of its own density.
+    const qreal scale = std::max<qreal>(1, std::abs(p.deviceTransform().m11()));
     p.fillRect(rect(), Qt::black);
 
     p.setFont(labelFont_);
@@ -126,7 +134,7 @@ void EqGraphView::paintEvent(QPaintEvent*)
     const DisplayList& picture = model_.picture();
     p.translate(ucEQLine::PlotLeft, ucEQLine::PlotTop);
     p.setClipRect(QRectF(0, 0, model_.plotWidth(), model_.plotHeight()));
-    p.drawPixmap(0, 0, grid());
+    p.drawPixmap(0, 0, grid(scale));
 
     for (const DisplayPolyline& line : picture.polylines) {
         if (line.points.size() < 2) continue;
@@ -137,7 +145,8 @@ void EqGraphView::paintEvent(QPaintEvent*)
         p.drawPolyline(points_.constData(), static_cast<int>(points_.size()));
     }
 
-    for (const EqHandle& handle : model_.imgP()) p.drawPixmap(QPointF(handle.Left, handle.Top), marker_);
+    const QPixmap& handleMarker = marker(scale);
+    for (const EqHandle& handle : model_.imgP()) p.drawPixmap(QPointF(handle.Left, handle.Top), handleMarker);
 
     p.setPen(Qt::white);
     for (const EqLabel& number : model_.lblP()) drawLabel(p, number);

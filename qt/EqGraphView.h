@@ -12,7 +12,9 @@ class ucEQLine;
 
 // The EQ graph on screen. It paints what the model holds (the plot's display list, the
 // handles, their numbers, the readout and the axis labels) and hands the pointer to the
-// model. The grid is kept rendered per plot size, so a drag repaints only the curves.
+// model. The grid is kept rendered per plot size, so a drag repaints only the curves; the
+// grid and the handle marker are rendered at the resolution of the device painted on (a
+// screen at twice the density, a grab for the README), never scaled up from a coarser one.
 class EqGraphView : public QWidget {
     Q_OBJECT
 public:
@@ -36,7 +38,8 @@ private:
     void modelChanged();
     int handleAt(QPointF pos) const;
     QPointF insideHandle(int band, QPointF pos) const;
-    const QPixmap& grid();
+    const QPixmap& grid(qreal scale);
+    const QPixmap& marker(qreal scale);
 
     ucEQLine& model_;
     QFont labelFont_;

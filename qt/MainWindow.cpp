@@ -13,11 +13,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSlider>
 #include <QTabBar>
 
@@ -25,12 +27,16 @@ namespace zeltra::qt {
 
 namespace {
 
-// The window's background: the top strip on a dark band, where the cyan master-volume
-// captions read well, and the light grey of the window below it.
+// The window's background: the top strip on a dark band, the light grey of the window, and
+// a lighter status band under the tab strip. The top band carries both the cyan master-volume
+// captions and the red "输入口：" and "COM:"; red is the darker of the two, and holds 3:1
+// against the band only where the band is close to black, so it stays that dark from top to
+// bottom. The status line is red or green, which the lighter band sets off better than the grey.
 class ClientArea : public QWidget {
 public:
     using QWidget::QWidget;
     static constexpr int BandHeight = 56; // down to the tab strip
+    static constexpr int StatusTop = px(840 + 7095); // the tab strip's bottom edge
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -38,9 +44,10 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), QColor(224, 224, 224));
         QLinearGradient band(0, 0, 0, BandHeight);
-        band.setColorAt(0, QColor(52, 60, 78));
-        band.setColorAt(1, QColor(34, 40, 54));
+        band.setColorAt(0, QColor(30, 34, 46));
+        band.setColorAt(1, QColor(18, 20, 28));
         p.fillRect(QRect(0, 0, width(), BandHeight), band);
+        p.fillRect(QRect(0, StatusTop, width(), height() - StatusTop), QColor(250, 250, 250));
     }
 };
 
@@ -63,10 +70,13 @@ MainWindow::MainWindow(Editor& editor, SerialPort& port, QWidget* parent) : QMai
     setFont(fonts.ui);
 
     QMenu* file = menuBar()->addMenu(QString::fromUtf8("文件"));
+    file->setObjectName(QStringLiteral("mnufile"));
     bind(file->addAction(QString()), f.mnuexit);
     QMenu* settings = menuBar()->addMenu(QString::fromUtf8("设置"));
+    settings->setObjectName(QStringLiteral("mnusettings"));
     bind(settings->addAction(QString()), f.mnulianji);
     bind(settings->addAction(QString()), f.mnutuoji);
+    bindMenuKeys(file, settings);
 
     client_ = new ClientArea(this);
     client_->setObjectName(QStringLiteral("client"));
@@ -109,6 +119,23 @@ MainWindow::MainWindow(Editor& editor, SerialPort& port, QWidget* parent) : QMai
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+// The menus' captions carry no mnemonic ("文件", not "文件(&F)"), so the keys that open them
+// are our own: Alt+F and Alt+S by the menus' English names, and F10, which opens the first
+// menu as desktop programs on Linux do. Alt alone is the style's (see createWindowStyle).
+void MainWindow::bindMenuKeys(QMenu* file, QMenu* settings)
+{
+    const std::pair<QKeySequence, QMenu*> keys[] = {
+        {QKeySequence(Qt::ALT | Qt::Key_F), file},
+        {QKeySequence(Qt::ALT | Qt::Key_S), settings},
+        {QKeySequence(Qt::Key_F10), file},
+    };
+    for (const auto& [key, menu] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, menu = menu] { menuBar()->setActiveAction(menu->menuAction()); });
+    }
 }
 
 // The five tab headers leave the header row right of them to the file buttons, in any style.
@@ -167,12 +194,11 @@ void MainWindow::buildTopStrip(const WindowFonts& fonts, SerialPort& port)
     auto* combo = new QComboBox(client);
     combo->setObjectName(QStringLiteral("Combo1"));
     combo->setGeometry(px(360), px(480), px(975), px(300));
-    bind(combo, f.Combo1);
+    bind(combo, f.Combo1, [&port](int index) {
+        const std::string device = port.deviceFor(index + 1);
+        return device.empty() ? QString::fromUtf8("(无设备)") : text(device);
+    });
     combo->lineEdit()->setReadOnly(true);
-    for (int n = 1; n <= 16; ++n) {
-        const std::string device = port.deviceFor(n);
-        combo->setItemData(n - 1, device.empty() ? QString::fromUtf8("(无设备)") : text(device), Qt::ToolTipRole);
-    }
 
     // On the tab strip's header row, right of the tab headers.
     strip.button(f.Command7, QStringLiteral("Command7"), 7440, 840, 1455, 375);

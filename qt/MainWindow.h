@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QMainWindow>
 
+class QMenu;
+
 namespace zeltra {
 class Editor;
 class SerialPort;
@@ -18,7 +20,7 @@ struct WindowFonts;
 // ("Command13", "HcSlide1(3)"), so a view can be found by its control's name.
 //
 // Key preview: Ctrl+L, typed while the window is active, shows the lock panel whichever of
-// its controls has the focus.
+// its controls has the focus. Alt+F, Alt+S and F10 open the menus.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -37,6 +39,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void bindMenuKeys(QMenu* file, QMenu* settings);
     void buildTopStrip(const WindowFonts& fonts, SerialPort& port);
     void buildModePanel(const WindowFonts& fonts);
     void buildLockPanel(const WindowFonts& fonts);

@@ -96,10 +96,22 @@ QFont fitted(const QFont& base, const QStringList& texts, int width, int height)
     return font;
 }
 
+QFont narrowed(const QFont& base, const QString& text, int width)
+{
+    // A narrower face first, down to three quarters: the text keeps the window's height,
+    // which is what makes a short caption readable; only then a smaller size.
+    QFont font = base;
+    for (int stretch = 100; stretch >= 75; stretch -= 5) {
+        font.setStretch(stretch);
+        if (QFontMetrics(font).horizontalAdvance(text) <= width) return font;
+    }
+    return fitted(font, {text}, width, 100);
+}
+
 QLabel* Placer::caption(int x, int y, const char* textUtf8, const QColor& colour, int maxWidth)
 {
     auto* label = new QLabel(QString::fromUtf8(textUtf8), parent_);
-    label->setFont(maxWidth > 0 ? fitted(fonts_.ui, {label->text()}, px(maxWidth), 100) : fonts_.ui);
+    label->setFont(maxWidth > 0 ? narrowed(fonts_.ui, label->text(), px(maxWidth)) : fonts_.ui);
     label->setStyleSheet(QStringLiteral("color: rgb(%1,%2,%3);").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
     label->move(px(x), px(y));
     label->adjustSize();

@@ -65,7 +65,7 @@ public:
     const WindowFonts& fonts() const { return fonts_; }
 
     // A static caption: blue unless told otherwise; maxWidth (twips) limits it where a
-    // control follows close on its right.
+    // control follows close on its right (narrowed to fit).
     QLabel* caption(int x, int y, const char* textUtf8, const QColor& colour = palette::Caption, int maxWidth = 0);
     // A group title: red, bold and underlined.
     QLabel* title(int x, int y, const char* textUtf8);
@@ -97,6 +97,8 @@ private:
 
 // The largest font up to base whose texts fit width x height pixels, 7 pixels at the least.
 QFont fitted(const QFont& base, const QStringList& texts, int width, int height);
+// base, or a narrower face of it, or at last a smaller size, whose text fits width pixels.
+QFont narrowed(const QFont& base, const QString& text, int width);
 
 // The five tab pages; the placer's parent is the page, which covers the whole strip.
 void buildMusicPage(Placer& page, Form1& f);
