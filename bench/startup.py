@@ -39,6 +39,7 @@ def run_once(argv, env, main_title):
     proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         first = None
+        seen = set()
         deadline = start + 20
         while time.monotonic() < deadline:
             windows = visible_windows(proc.pid, env)
@@ -46,14 +47,17 @@ def run_once(argv, env, main_title):
                 if first is None:
                     first = time.monotonic() - start
                 names = window_names(windows, env)
+                seen.update(names)
                 if main_title in names:
                     break
                 # The port scan's message box stands before the main window: answer it.
                 if any(n != main_title for n in names):
-                    subprocess.run(["xdotool", "key", "--window", windows[-1], "Return"], env=env)
+                    # Key events sent to a window are ignored by Qt; focus it and type.
+                    subprocess.run(["xdotool", "windowfocus", "--sync", windows[-1], "key", "Return"], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.003)
         else:
-            raise RuntimeError(f"{argv[0]}: no window titled {main_title!r}")
+            raise RuntimeError(f"{argv[0]}: no window titled {main_title!r}; saw {sorted(seen)}")
         time.sleep(0.5)
         return first, peak_kib(proc.pid)
     finally:
@@ -70,10 +74,15 @@ def main():
     env = dict(os.environ)
     xvfb = None
     if "DISPLAY" not in env:
-        env["DISPLAY"] = ":97"
-        xvfb = subprocess.Popen(["Xvfb", ":97", "-screen", "0", "1280x800x24"],
+        # A display number nobody holds, and a server that answers before anything starts.
+        number = next(n for n in range(97, 200) if not os.path.exists(f"/tmp/.X{n}-lock"))
+        env["DISPLAY"] = f":{number}"
+        xvfb = subprocess.Popen(["Xvfb", env["DISPLAY"], "-screen", "0", "1280x800x24"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1)
+        for _ in range(100):
+            if subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode == 0:
+                break
+            time.sleep(0.05)
     env.pop("QT_QPA_PLATFORM", None)
     # The editor's port scan finds nothing here: no device is attached to its COM ports.
     with tempfile.TemporaryDirectory() as empty:
