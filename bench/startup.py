@@ -75,9 +75,11 @@ def main():
     xvfb = None
     if "DISPLAY" not in env:
         # A display number nobody holds, and a server that answers before anything starts.
+        # Without -noreset the server resets whenever its last client leaves, between two
+        # runs, and refuses the next program while it does.
         number = next(n for n in range(97, 200) if not os.path.exists(f"/tmp/.X{n}-lock"))
         env["DISPLAY"] = f":{number}"
-        xvfb = subprocess.Popen(["Xvfb", env["DISPLAY"], "-screen", "0", "1280x800x24"],
+        xvfb = subprocess.Popen(["Xvfb", env["DISPLAY"], "-noreset", "-screen", "0", "1280x800x24"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for _ in range(100):
             if subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode == 0:

@@ -138,7 +138,7 @@ EqCurve::Bell EqCurve::prepare(double freq, double gain, double q, int lastColum
     return b;
 }
 
-void EqCurve::renderCurves(const EqBands& bands, int selected, DisplayList& out)
+void EqCurve::renderCurves(const EqBands& bands, int selected, DisplayList& out) const
 {
     out.polylines.resize(2);
     DisplayPolyline& own = out.polylines[0];
@@ -185,7 +185,7 @@ void EqCurve::renderCurves(const EqBands& bands, int selected, DisplayList& out)
         own.points[0] = {0, GainToY(0)};
 }
 
-void EqCurve::render(const EqBands& bands, int selected, DisplayList& out)
+void EqCurve::render(const EqBands& bands, int selected, DisplayList& out) const
 {
     renderGrid(out);
     renderCurves(bands, selected, out);

@@ -72,9 +72,9 @@ public:
     void renderGrid(DisplayList& out) const;
     // The curves into out.polylines, always two: [0] the selected band's own curve (empty
     // when selected is not a band), [1] the total. Reuses the polylines' storage.
-    void renderCurves(const EqBands& bands, int selected, DisplayList& out);
+    void renderCurves(const EqBands& bands, int selected, DisplayList& out) const;
     // The complete picture.
-    void render(const EqBands& bands, int selected, DisplayList& out);
+    void render(const EqBands& bands, int selected, DisplayList& out) const;
 
 private:
     // A band's bell prepared once per picture; columns outside [first, last] cannot
@@ -89,7 +89,8 @@ private:
     double decades_;
     double w_ = 0, h_ = 0;
     int zeroLineY_ = 0;
-    std::vector<Bell> bells_;
+    // Scratch for renderCurves, kept so a redraw allocates nothing.
+    mutable std::vector<Bell> bells_;
 };
 
 } // namespace zeltra

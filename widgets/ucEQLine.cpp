@@ -95,6 +95,15 @@ void ucEQLine::setVal(int Index, double dblf, double db, double dblq)
     memberCallRedraw(Index);
 }
 
+const DisplayList& ucEQLine::picture() const
+{
+    if (curvesStale_) {
+        curve_.renderCurves(EqBands{drawn_.freq, drawn_.gain, drawn_.q}, drawn_.selected, picture_);
+        curvesStale_ = false;
+    }
+    return picture_;
+}
+
 std::vector<double> ucEQLine::getAverX() const { return curve_.getAverX(pointCount_); }
 
 void ucEQLine::setEnabled(bool New_Enabled)
@@ -125,7 +134,11 @@ void ucEQLine::redraw()
         curve_.renderGrid(picture_);
         gridStale_ = false;
     }
-    curve_.renderCurves(EqBands{freq_, gain_, q_}, sel, picture_);
+    drawn_.freq = freq_;
+    drawn_.gain = gain_;
+    drawn_.q = q_;
+    drawn_.selected = sel;
+    curvesStale_ = true;
 
     const bool full = range() == EqRange::Full;
     for (std::size_t i = 0; i < handles_.size(); ++i) {

@@ -124,7 +124,10 @@ public:
 
     // What a view shows.
     const EqCurve& curve() const { return curve_; }
-    const DisplayList& picture() const { return picture_; }
+    // The curves are computed here, on the first read after a redraw, from the bands as that
+    // redraw saw them: a preset load or start-up sets every band of a graph one by one, and
+    // only the last of those pictures is ever looked at.
+    const DisplayList& picture() const;
     const std::vector<EqHandle>& imgP() const { return handles_; }
     const std::vector<EqLabel>& lblP() const { return numbers_; }
     const std::array<EqLabel, 10>& lblF() const { return freqLabels_; }
@@ -141,8 +144,15 @@ private:
 
     EqCurve curve_;
     TextMeasure measure_;
-    DisplayList picture_;
+    mutable DisplayList picture_;
     bool gridStale_ = true;
+    // The bands and selection of the last redraw, until picture() draws their curves.
+    struct DrawnBands {
+        std::vector<double> freq, gain, q;
+        int selected = -1;
+    };
+    DrawnBands drawn_;
+    mutable bool curvesStale_ = false;
 
     bool visible_ = true;
     int width_ = 0, height_ = 0;

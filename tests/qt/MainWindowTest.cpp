@@ -448,6 +448,8 @@ TEST_F(MainWindowTest, TextsFitTheirViews)
 TEST_F(MainWindowTest, SplashShowsItsLineInItsColoursAndSize)
 {
     qt::SplashView splash(f.splash, window.get());
+    f.splash.setVisible(true);
+    EXPECT_TRUE(splash.isVisible());
     EXPECT_EQ(splash.size(), QSize(312, 206));
     EXPECT_EQ(splash.palette().color(QPalette::Window), QColor(90, 75, 226));
     EXPECT_TRUE(splash.autoFillBackground());
