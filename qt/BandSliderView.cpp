@@ -1,5 +1,6 @@
 #include "qt/BandSliderView.h"
 
+#include "qt/Twips.h"
 #include "widgets/ucSlider.h"
 
 #include <QEvent>
@@ -18,9 +19,8 @@ namespace zeltra {
 
 namespace {
 
-constexpr double TwipsPerPixel = 15.0;
-
-int px(int twips) { return qRound(twips / TwipsPerPixel); }
+using qt::px;
+using qt::TwipsPerPixel;
 
 // The parts, in twips from the control's top left, whatever width the window gives the
 // control; the widest part (the pictures under the frequency and Q boxes) is 735 twips,
@@ -90,13 +90,13 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), Background);
-        const int grooveTop = qRound(thumbCentre(ucSlider::MaxDB) / TwipsPerPixel);
-        const int grooveBottom = qRound(thumbCentre(ucSlider::MinDB) / TwipsPerPixel);
+        const int grooveTop = px(thumbCentre(ucSlider::MaxDB));
+        const int grooveBottom = px(thumbCentre(ucSlider::MinDB));
         p.fillRect(px(GrooveX), grooveTop, 2, grooveBottom - grooveTop, QColor(90, 90, 90));
         const int tickLeft = px(ThumbX + ThumbWidth) + 3;
         p.setPen(QColor(120, 120, 120));
         for (int db = -12; db <= 12; db += 3) {
-            const int y = qRound(thumbCentre(db) / TwipsPerPixel);
+            const int y = px(thumbCentre(db));
             p.drawLine(tickLeft, y, tickLeft + (db == 0 ? 8 : 4), y);
         }
     }
@@ -231,7 +231,7 @@ void BandSliderView::place()
     txtF_->setGeometry(toPixels(FBox));
     txtQ_->setGeometry(toPixels(QBox));
     track_->setGeometry(toPixels(Track));
-    thumb_->setGeometry(px(ThumbX), qRound(model_.thumbTop() / TwipsPerPixel), px(ThumbWidth),
+    thumb_->setGeometry(px(ThumbX), px(model_.thumbTop()), px(ThumbWidth),
                         px(ThumbHeight));
 }
 
@@ -248,7 +248,7 @@ void BandSliderView::sync()
     show(txtF_, model_.fText(), model_.fBoxEnabled());
     show(txtQ_, model_.qText(), model_.qBoxEnabled());
     thumb_->setEnabled(model_.thumbEnabled());
-    thumb_->move(px(ThumbX), qRound(model_.thumbTop() / TwipsPerPixel));
+    thumb_->move(px(ThumbX), px(model_.thumbTop()));
     if (model_.resizePointer()) {
         track_->setCursor(Qt::SizeVerCursor);
         thumb_->setCursor(Qt::SizeVerCursor);

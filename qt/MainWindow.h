@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qt/Twips.h"
+
 #include <QFont>
 #include <QMainWindow>
 
@@ -50,8 +52,5 @@ private:
     TabStripView* tabs_ = nullptr;
     QFont tabFont_;
 };
-
-// Twips to pixels at 96 dots per inch.
-constexpr int px(int twips) { return (twips + 7) / 15; }
 
 } // namespace zeltra::qt
