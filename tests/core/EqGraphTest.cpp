@@ -184,16 +184,26 @@ TEST_F(EqGraph, CallsFromInsideChangedStoreButDrawNothing)
         EXPECT_EQ(g.redrawCount(), redrawsInHandler);
     };
 
+    // The curve under band 1, read only after the calls: the picture is drawn when read.
+    const double x = std::round(g.curve().FreqToX(100));
+    const auto drawnTotal = [&] { return g.picture().polylines.at(1).points.at(static_cast<std::size_t>(x) + 1).y; };
+    const auto totalOf = [&](std::vector<double> gain) {
+        return g.curve().totalAt(EqBands{g.BandFreq(), gain, g.BandQ()}, x);
+    };
+
     g.setDB(0, 3);
     ASSERT_EQ(events.size(), 1u); // the nested call raised nothing
     EXPECT_EQ(events[0].Index, 0);
     EXPECT_EQ(g.BandGain()[1], 9);
     EXPECT_EQ(handle(1).Top, g.curve().GainToY(0) - 5); // stored, not yet drawn
+    EXPECT_EQ(drawnTotal(), totalOf({3, 0, 0}));
     EXPECT_FALSE(g.RedrawBusy());
     EXPECT_EQ(g.SelectedBand(), -1);
 
     g.setDB(2, 0);
     EXPECT_EQ(handle(1).Top, g.curve().GainToY(9) - 5); // the next redraw shows it
+    EXPECT_EQ(drawnTotal(), totalOf({3, 9, 0}));
+    EXPECT_LT(totalOf({3, 9, 0}), totalOf({3, 0, 0}));
 }
 
 // A call from a Changed handler during a drag leaves the dragged band selected, so the
