@@ -108,5 +108,29 @@ TEST_F(UnplugOverPty, TheSimulatorEndingMidEditEndsTheLinkOnce)
     expectEndedOnce();
 }
 
+TEST_F(UnplugOverPty, TheSimulatorEndingMidBulkDownloadEndsTheLinkOnce)
+{
+    const std::string file = (dir / "preset.ktv3").string();
+    {
+        SimProcess sim(simArgs());
+        ASSERT_FALSE(sim.device().empty());
+        form.mnulianji.userClick();
+        ASSERT_TRUE(runUntil([&] { return form.online() && form.XTab1.visible(); }, 15000));
+        dialogs.fileAnswers.push_back(file);
+        form.Command7.userClick(); // saved from the window as it is
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        dialogs.messages.clear();
+        dialogs.fileAnswers.push_back(file);
+        form.Command9.userClick();
+        ASSERT_EQ(form.PendingCommand, 71);
+        ASSERT_TRUE(runUntil([&] { return form.SendCount > 0; }, 5000)); // the bulk frame is on its way
+        ASSERT_EQ(form.PendingCommand, 71);
+        ASSERT_TRUE(form.Label9.visible());
+        sim.stop();
+    }
+    expectEndedOnce();
+    connectAgain();
+}
+
 } // namespace
 } // namespace zeltra::testing
