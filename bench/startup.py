@@ -92,7 +92,9 @@ def main():
             env[f"ZELTRA_COM{n}"] = os.path.join(empty, f"none{n}")
         try:
             results = {}
-            for name, argv, title in (("bare", [f"{build}/bench/zeltra_bare_window"], "bare"),
+            bare = f"{build}/bench/zeltra_bare_window"
+            for name, argv, title in (("bare", [bare], "bare"),
+                                      ("chinese", [bare, "--chinese-line"], "bare"),
                                       ("editor", [f"{build}/zeltra-editor"], "ZELTRA")):
                 samples = [run_once(argv, env, title) for _ in range(runs)]
                 results[name] = (statistics.median(s[0] for s in samples),
@@ -101,10 +103,13 @@ def main():
             if xvfb:
                 xvfb.kill()
     (bare_s, bare_kib), (ed_s, ed_kib) = results["bare"], results["editor"]
+    chinese_kib = results["chinese"][1]
     print(f"P4 start-up to first window: editor {ed_s * 1000:.0f} ms, bare Qt window {bare_s * 1000:.0f} ms, "
           f"ratio {ed_s / bare_s:.2f} (goal <= 1.15)")
     print(f"P5 peak memory: editor {ed_kib / 1024:.1f} MiB, bare Qt window {bare_kib / 1024:.1f} MiB, "
           f"ratio {ed_kib / bare_kib:.2f} (goal <= 1.3)")
+    print(f"P5 for comparison: the bare window with one line of Chinese text {chinese_kib / 1024:.1f} MiB, "
+          f"ratio {chinese_kib / bare_kib:.2f} to the bare window")
 
 
 if __name__ == "__main__":
