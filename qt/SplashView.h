@@ -22,7 +22,6 @@ private:
 
     QWidget* owner_;
     QLabel* line_ = nullptr; // made on the first show
-
 };
 
 } // namespace zeltra::qt
