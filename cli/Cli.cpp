@@ -21,40 +21,40 @@ namespace {
 // The mode buttons: user modes 1..8, then the preset effects 9..16.
 constexpr int ModeCount = static_cast<int>(std::tuple_size_v<decltype(Form1::mOption)>);
 
-struct OptionSpec {
+struct OptionForm {
     const char* name;
     const char* valueName; // null for a switch
     const char* description;
     bool required = false;
 };
 
-struct ArgumentSpec {
+struct ArgumentForm {
     const char* name;
     const char* description;
 };
 
 struct Invocation;
 
-struct CommandSpec {
+struct CommandForm {
     const char* name;
     const char* synopsis; // what follows "zeltra "
     const char* summary;
     const char* details;
     bool device; // takes --port, --timeout and --trace
-    std::vector<OptionSpec> options;
-    std::vector<ArgumentSpec> arguments;
+    std::vector<OptionForm> options;
+    std::vector<ArgumentForm> arguments;
     int minArguments;
     int maxArguments; // -1: no limit
     int (*run)(Invocation&);
 };
 
-const OptionSpec PortOption{"port", "DEV", "The device path (/dev/ttyUSB0, a pty) or COM1..COM16, mapped as the "
+const OptionForm PortOption{"port", "DEV", "The device path (/dev/ttyUSB0, a pty) or COM1..COM16, mapped as the "
                                            "editor maps it (ZELTRA_COM<n>=<path> wins).", true};
-const OptionSpec TimeoutOption{"timeout", "SECONDS", "Time for the whole command (default 20)."};
-const OptionSpec TraceOption{"trace", "FILE", "Write every byte sent and received, with its time, to FILE."};
+const OptionForm TimeoutOption{"timeout", "SECONDS", "Time for the whole command (default 20)."};
+const OptionForm TraceOption{"trace", "FILE", "Write every byte sent and received, with its time, to FILE."};
 
 struct Invocation {
-    const CommandSpec& spec;
+    const CommandForm& command;
     CliPlatform& platform;
     Console& console;
     std::vector<std::string> arguments;
@@ -63,12 +63,12 @@ struct Invocation {
 
     int usage(const std::string& why) const
     {
-        console.err << "zeltra " << spec.name << ": " << why << " (see zeltra " << spec.name << " --help)\n";
+        console.err << "zeltra " << command.name << ": " << why << " (see zeltra " << command.name << " --help)\n";
         return UsageError;
     }
     int fail(int status, const std::string& line) const
     {
-        console.err << "zeltra " << spec.name << ": " << oneLine(line) << '\n';
+        console.err << "zeltra " << command.name << ": " << oneLine(line) << '\n';
         return status;
     }
 };
@@ -130,7 +130,7 @@ int disconnectAfter(DeviceSession& session, int status)
 
 int pullCommand(Invocation& in)
 {
-    DeviceSession session(in.platform, in.console, in.spec.name, in.device);
+    DeviceSession session(in.platform, in.console, in.command.name, in.device);
     if (const int s = session.openPort()) return s;
     if (const int s = session.connect()) return s;
     return disconnectAfter(session, writePreset(session, *in.out));
@@ -142,7 +142,7 @@ int pushCommand(Invocation& in)
     const CheckedPreset preset = checkPreset(file);
     if (!preset.complete()) return in.fail(FileRefused, preset.refusal());
 
-    DeviceSession session(in.platform, in.console, in.spec.name, in.device);
+    DeviceSession session(in.platform, in.console, in.command.name, in.device);
     if (const int s = session.openPort()) return s;
     if (const int s = session.connect()) return s;
     session.dialogs().fileAnswer = file;
@@ -167,7 +167,7 @@ int storeCommand(Invocation& in)
     if (!validSlot(Val(slot)))
         return in.fail(UsageError, std::string(InvalidSlotMessage) + ": \"" + slot + "\" is no slot from 1 to 8");
 
-    DeviceSession session(in.platform, in.console, in.spec.name, in.device);
+    DeviceSession session(in.platform, in.console, in.command.name, in.device);
     if (const int s = session.openPort()) return s;
     if (const int s = session.connect()) return s;
     session.dialogs().slotAnswer = slot;
@@ -200,7 +200,7 @@ int recallCommand(Invocation& in)
     const std::optional<int> mode = modeNumber(in.arguments[0]);
     if (!mode) return in.usage("MODE must be a number from 1 to 16 (1..8 the user modes, 9..16 the preset effects)");
 
-    DeviceSession session(in.platform, in.console, in.spec.name, in.device);
+    DeviceSession session(in.platform, in.console, in.command.name, in.device);
     if (const int s = session.openPort()) return s;
     if (const int s = session.connect()) return s;
     Form1& form = session.form();
@@ -215,7 +215,7 @@ int recallCommand(Invocation& in)
 
 int setCommand(Invocation& in)
 {
-    DeviceSession session(in.platform, in.console, in.spec.name, in.device);
+    DeviceSession session(in.platform, in.console, in.command.name, in.device);
     // Every setting is checked before the connect, against the window's own ranges; each is
     // checked again just before it is applied, against the ranges the window has by then.
     for (const std::string& text : in.arguments) {
@@ -244,7 +244,7 @@ int setCommand(Invocation& in)
 
 int probeCommand(Invocation& in)
 {
-    DeviceSession session(in.platform, in.console, in.spec.name, in.device);
+    DeviceSession session(in.platform, in.console, in.command.name, in.device);
     if (const int s = session.openPort()) return s;
     if (const int s = session.probe()) return s;
     session.say(in.device.device + ": a processor answers");
@@ -253,9 +253,9 @@ int probeCommand(Invocation& in)
 
 // ---- The command table -------------------------------------------------------------------
 
-const std::vector<CommandSpec>& commands()
+const std::vector<CommandForm>& commands()
 {
-    static const std::vector<CommandSpec> table = {
+    static const std::vector<CommandForm> table = {
         {"pull", "pull --port DEV --out FILE", "connect, load all 39 blocks, write FILE as a .ktv3, disconnect",
          "Reads the processor's whole parameter set as the editor's connect does and writes the preset file the "
          "window's save would write. FILE is replaced in one piece.",
@@ -314,15 +314,15 @@ void printOverview(std::ostream& out)
     out << "Usage: zeltra COMMAND [options] [arguments]\n"
            "The ZELTRA editor without its window: the same controls, link, presets and bulk download.\n\n"
            "Commands:\n";
-    for (const CommandSpec& c : commands()) out << "  " << padded(c.synopsis, 38) << c.summary << '\n';
+    for (const CommandForm& c : commands()) out << "  " << padded(c.synopsis, 38) << c.summary << '\n';
     out << "\nEach command takes --help. Device commands take --timeout SECONDS (default 20) and --trace FILE.\n"
            "Exit status: 0 success (diff: no difference), 1 diff found differences, 2 usage error or refused\n"
            "setting, 3 link failure, 4 file refused or unreadable.\n";
 }
 
-std::vector<OptionSpec> optionsOf(const CommandSpec& c)
+std::vector<OptionForm> optionsOf(const CommandForm& c)
 {
-    std::vector<OptionSpec> options;
+    std::vector<OptionForm> options;
     if (c.device) options.push_back(PortOption);
     options.insert(options.end(), c.options.begin(), c.options.end());
     if (c.device) {
@@ -359,7 +359,7 @@ std::string wrapped(std::string_view text, std::size_t width, const std::string&
     return out;
 }
 
-void printHelp(std::ostream& out, const CommandSpec& c)
+void printHelp(std::ostream& out, const CommandForm& c)
 {
     out << "Usage: zeltra " << c.synopsis << "\n" << c.summary << ".\n\n" << wrapped(c.details, 100)
         << "\nOptions:\n";
@@ -367,12 +367,12 @@ void printHelp(std::ostream& out, const CommandSpec& c)
         const std::string lines = wrapped(text, 76, std::string(24, ' '));
         out << "  " << padded(left, 22) << lines.substr(24);
     };
-    for (const OptionSpec& o : optionsOf(c))
+    for (const OptionForm& o : optionsOf(c))
         line(std::string("--") + o.name + (o.valueName ? std::string(" ") + o.valueName : ""), o.description);
     line("-h, --help", "Show this text.");
     if (!c.arguments.empty()) {
         out << "\nArguments:\n";
-        for (const ArgumentSpec& a : c.arguments) line(a.name, a.description);
+        for (const ArgumentForm& a : c.arguments) line(a.name, a.description);
     }
 }
 
@@ -397,16 +397,16 @@ int run(const QStringList& arguments, CliPlatform& platform, Console& console)
         printOverview(console.out);
         return Success;
     }
-    const std::vector<CommandSpec>& table = commands();
-    const auto spec = std::find_if(table.begin(), table.end(), [&](const CommandSpec& c) { return name == c.name; });
-    if (spec == table.end()) {
+    const std::vector<CommandForm>& table = commands();
+    const auto command = std::find_if(table.begin(), table.end(), [&](const CommandForm& c) { return name == c.name; });
+    if (command == table.end()) {
         console.err << "zeltra: unknown command \"" << name << "\" (zeltra --help lists them)\n";
         return UsageError;
     }
 
     QCommandLineParser parser;
     const QCommandLineOption help = parser.addHelpOption();
-    for (const OptionSpec& o : optionsOf(*spec)) {
+    for (const OptionForm& o : optionsOf(*command)) {
         QCommandLineOption option(QString::fromUtf8(o.name), QString::fromUtf8(o.description));
         if (o.valueName) option.setValueName(QString::fromUtf8(o.valueName));
         parser.addOption(option);
@@ -414,32 +414,32 @@ int run(const QStringList& arguments, CliPlatform& platform, Console& console)
     QStringList rest = arguments;
     rest.removeAt(1);
 
-    Invocation in{*spec, platform, console, {}, {}, {}};
+    Invocation in{*command, platform, console, {}, {}, {}};
     if (!parser.parse(rest)) return in.usage(parser.errorText().toStdString());
     if (parser.isSet(help)) {
-        printHelp(console.out, *spec);
+        printHelp(console.out, *command);
         return Success;
     }
     for (const QString& argument : parser.positionalArguments()) in.arguments.push_back(argument.toStdString());
     const int given = static_cast<int>(in.arguments.size());
-    if (given < spec->minArguments)
-        return in.usage(std::string("missing ") + spec->arguments[static_cast<std::size_t>(given)].name);
-    if (spec->maxArguments >= 0 && given > spec->maxArguments)
-        return in.usage("unexpected argument \"" + in.arguments[static_cast<std::size_t>(spec->maxArguments)] + "\"");
+    if (given < command->minArguments)
+        return in.usage(std::string("missing ") + command->arguments[static_cast<std::size_t>(given)].name);
+    if (command->maxArguments >= 0 && given > command->maxArguments)
+        return in.usage("unexpected argument \"" + in.arguments[static_cast<std::size_t>(command->maxArguments)] + "\"");
 
-    for (const OptionSpec& o : optionsOf(*spec)) {
+    for (const OptionForm& o : optionsOf(*command)) {
         const QString option = QString::fromUtf8(o.name);
         if (o.required && !parser.isSet(option))
             return in.usage(std::string("missing --") + o.name + " " + o.valueName);
         if (o.valueName && parser.isSet(option) && parser.value(option).isEmpty())
             return in.usage(std::string("--") + o.name + " needs a value");
     }
-    if (std::any_of(spec->options.begin(), spec->options.end(),
-                    [](const OptionSpec& o) { return std::string_view(o.name) == "out"; }) &&
+    if (std::any_of(command->options.begin(), command->options.end(),
+                    [](const OptionForm& o) { return std::string_view(o.name) == "out"; }) &&
         parser.isSet("out"))
         in.out = parser.value("out").toStdString();
 
-    if (spec->device) {
+    if (command->device) {
         in.device.device = parser.value("port").toStdString();
         if (parser.isSet("timeout")) {
             const std::optional<double> limit = seconds(parser.value("timeout"));
@@ -448,7 +448,7 @@ int run(const QStringList& arguments, CliPlatform& platform, Console& console)
         }
         if (parser.isSet("trace")) in.device.tracePath = parser.value("trace").toStdString();
     }
-    return spec->run(in);
+    return command->run(in);
 }
 
 } // namespace zeltra::cli
