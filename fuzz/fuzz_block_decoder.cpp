@@ -9,6 +9,8 @@
 #include "EditorRig.h"
 #include "fuzz_check.h"
 
+#include "params/Codecs.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,19 +18,12 @@
 namespace zeltra {
 namespace {
 
-// The engine's text: the reply 10 <block> <payload>, two uppercase hex digits per byte.
+// The engine's text of the reply 10 <block> <payload>.
 std::string replyText(std::uint8_t block, const std::uint8_t* payload, std::size_t n)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out = "10";
-    out.reserve(2 * n + 4);
-    out += digits[block >> 4];
-    out += digits[block & 0x0F];
-    for (std::size_t i = 0; i < n; ++i) {
-        out += digits[payload[i] >> 4];
-        out += digits[payload[i] & 0x0F];
-    }
-    return out;
+    Bytes reply{0x10, block};
+    reply.insert(reply.end(), payload, payload + n);
+    return hexText(reply);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "form/Form1.h"
 #include "link/CodeOwners.h"
 #include "link/LoadingView.h"
+#include "link/TransactionEngine.h"
 #include "params/BlockTable.h"
 #include "presets/BulkDownload.h"
 
@@ -34,7 +35,6 @@ namespace {
 
 using namespace receive_path;
 
-constexpr int Budget = 100; // the engine's transmissions before it gives up
 // A whole connect load is 81 steps: the bound leaves room for what follows one and keeps a run
 // short, since the cost of a run grows with its steps.
 constexpr int MaxSteps = 160;
@@ -144,8 +144,8 @@ private:
         f.Timer2.setEnabled(h[5] & 2);
         f.Timer3.setEnabled(h[5] & 4);
         f.Timer4.setEnabled(h[5] & 8);
-        f.PollCount = h[6] % (Budget + 1);
-        f.SendCount = h[7] % (Budget + 1);
+        f.PollCount = h[6] % (TransmissionLimit + 1);
+        f.SendCount = h[7] % (TransmissionLimit + 1);
         checkBetweenSteps();
     }
 
@@ -165,7 +165,7 @@ private:
         case 1:
             if (!f.Timer1.enabled()) return;
             FUZZ_CHECK(f.MSComm1.isOpen(), "Timer1 polls a closed port");
-            FUZZ_CHECK(f.PollCount <= Budget, "Timer1 polls past its budget");
+            FUZZ_CHECK(f.PollCount <= TransmissionLimit, "Timer1 polls past its budget");
             return;
         case 2:
         case 3: {
@@ -173,14 +173,14 @@ private:
             if (!t.enabled()) return;
             FUZZ_CHECK(owns(timer == 2 ? Sender::A : Sender::B), "a sender ticked for another's code and runs on");
             FUZZ_CHECK(!f.TxFrame.empty(), "a sender with no frame to send runs on");
-            FUZZ_CHECK(f.SendCount <= Budget, "a sender runs past its budget");
+            FUZZ_CHECK(f.SendCount <= TransmissionLimit, "a sender runs past its budget");
             FUZZ_CHECK(f.MSComm1.isOpen(), "a sender writes to a closed port");
             return;
         }
         case 4:
             if (!f.Timer4.enabled()) return;
             FUZZ_CHECK(f.PendingCommand == 71, "Timer4 ticked without code 71 and runs on");
-            FUZZ_CHECK(f.SendCount <= Budget, "Timer4 runs past its budget");
+            FUZZ_CHECK(f.SendCount <= TransmissionLimit, "Timer4 runs past its budget");
             FUZZ_CHECK(f.MSComm1.isOpen(), "Timer4 writes to a closed port");
             return;
         }
@@ -191,10 +191,12 @@ private:
         const Form1& f = rig.f;
         const bool any = f.Timer1.enabled() || f.Timer2.enabled() || f.Timer3.enabled() || f.Timer4.enabled();
         FUZZ_CHECK(!any || f.MSComm1.isOpen(), "a timer runs on a closed port");
-        FUZZ_CHECK(!f.Timer1.enabled() || f.PollCount <= Budget, "Timer1 runs past its budget");
-        FUZZ_CHECK(!(f.Timer2.enabled() && owns(Sender::A)) || f.SendCount <= Budget, "Timer2 runs past its budget");
-        FUZZ_CHECK(!(f.Timer3.enabled() && owns(Sender::B)) || f.SendCount <= Budget, "Timer3 runs past its budget");
-        FUZZ_CHECK(!(f.Timer4.enabled() && f.PendingCommand == 71) || f.SendCount <= Budget,
+        FUZZ_CHECK(!f.Timer1.enabled() || f.PollCount <= TransmissionLimit, "Timer1 runs past its budget");
+        FUZZ_CHECK(!(f.Timer2.enabled() && owns(Sender::A)) || f.SendCount <= TransmissionLimit,
+                   "Timer2 runs past its budget");
+        FUZZ_CHECK(!(f.Timer3.enabled() && owns(Sender::B)) || f.SendCount <= TransmissionLimit,
+                   "Timer3 runs past its budget");
+        FUZZ_CHECK(!(f.Timer4.enabled() && f.PendingCommand == 71) || f.SendCount <= TransmissionLimit,
                    "Timer4 runs past its budget");
         FUZZ_CHECK(!((f.Timer1.enabled() || f.Timer2.enabled()) && f.PendingCommand == 11) ||
                        findDataBlock(f.LoadBlock) != nullptr,

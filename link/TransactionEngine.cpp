@@ -11,20 +11,7 @@
 namespace zeltra {
 
 namespace {
-constexpr int TransmissionLimit = 100;
 const char* const ConnectFailed = "连接设备失败，检查通信连接是否正常或者选择其他通信端口连接!";
-
-std::string toHex(const Bytes& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (std::uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 0x0F];
-    }
-    return out;
-}
 
 bool startsWith(const std::string& text, std::string_view prefix)
 {
@@ -176,7 +163,7 @@ void TransactionEngine::receive()
     f_.scheduler.wait(20);
     const Bytes bytes = f_.MSComm1.readAll();
     if (bytes.empty()) return;
-    f_.RxHex += toHex(bytes);
+    f_.RxHex += hexText(bytes);
     matchReply();
     f_.MSComm1.clearInput();
 }

@@ -11,6 +11,9 @@ namespace zeltra {
 class Form1;
 class Timer;
 
+// Polls, or copies of a frame, sent for one transaction before it fails.
+inline constexpr int TransmissionLimit = 100;
+
 // What the subsystems above the link do when certain replies arrive.
 struct LinkHooks {
     // A data block reply under code 11: writes the block's fields into the controls.

@@ -31,6 +31,18 @@ void splitWord(std::uint16_t value, std::uint8_t& hi, std::uint8_t& lo)
     lo = static_cast<std::uint8_t>(value % 256);
 }
 
+std::string hexText(std::span<const std::uint8_t> bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (std::uint8_t b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 0x0F];
+    }
+    return out;
+}
+
 int hexValue(std::string_view digits, std::size_t count)
 {
     int value = 0;

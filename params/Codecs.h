@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ namespace zeltra {
 
 // A 16-bit value travels high byte first: value div 256, value mod 256.
 void splitWord(std::uint16_t value, std::uint8_t& hi, std::uint8_t& lo);
+
+// Bytes as the link holds what it received: two uppercase hex digits a byte, nothing between.
+std::string hexText(std::span<const std::uint8_t> bytes);
 
 // The hex digits read as one number; a missing digit reads as 0, as does any character that is
 // not a hex digit. The result is unsigned: "8000" gives 32768.

@@ -178,13 +178,7 @@ struct BlockLoaderTest : LinkFixture {
     {
         Bytes reply{0x10, static_cast<std::uint8_t>(block)};
         reply.insert(reply.end(), payload.begin(), payload.end());
-        std::string hex;
-        for (std::uint8_t b : reply) {
-            static const char digits[] = "0123456789ABCDEF";
-            hex += digits[b >> 4];
-            hex += digits[b & 0x0F];
-        }
-        editor.loader.decode(block, hex);
+        editor.loader.decode(block, hexText(reply));
     }
 };
 

@@ -154,8 +154,8 @@ const std::map<int, Shape> Shapes = {
 
 std::string hex2(int byte)
 {
-    static const char* digits = "0123456789ABCDEF";
-    return {digits[byte / 16], digits[byte % 16]};
+    const std::uint8_t b[] = {static_cast<std::uint8_t>(byte)};
+    return hexText(b);
 }
 
 TEST_F(ParamFramesTest, EveryOwnedCodeBuildsItsFrameAndItsAcknowledgementMatches)
