@@ -1,7 +1,7 @@
 // zeltra: the command-line tool. Wiring only: the Qt Core event loop, the scheduler and serial
 // port the editor uses, and the standard streams.
 #include "cli/Cli.h"
-#include "cli/QtEventPump.h"
+#include "qt/QtEventPump.h"
 #include "cli/Terminal.h"
 #include "qt/QtScheduler.h"
 #include "qt/QtSerialPort.h"

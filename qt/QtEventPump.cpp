@@ -1,4 +1,4 @@
-#include "cli/QtEventPump.h"
+#include "qt/QtEventPump.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
