@@ -2,6 +2,7 @@
 // zeltra-sim over a pseudo-terminal, under the Qt event loop, compared with the protocol's
 // floor: per transaction one poll tick, one 20 ms receive wait, one sender tick and one more
 // 20 ms wait (80 ms), so 40 x 80 ms + 1000 ms = 4200 ms.
+#include "../tests/e2e/EventLoop.h"
 #include "../tests/e2e/SimProcess.h"
 #include "QtBenchApp.h"
 
@@ -10,7 +11,6 @@
 #include "toolkit/RecordingDialogs.h"
 #include "ui/Editor.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
@@ -39,8 +39,7 @@ void BM_ConnectOverPty(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         editor.form.mnulianji.userClick();
-        while (!(editor.form.online() && !editor.form.Label9.visible()) && clock.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        zeltra::testing::runUntil([&] { return editor.form.online() && !editor.form.Label9.visible(); }, 20000);
         const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         if (!editor.form.online() || !dialogs.messages.empty()) state.SkipWithError("connect did not finish");
         totalMs += ms;

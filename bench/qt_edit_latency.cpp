@@ -2,6 +2,7 @@
 // zeltra-sim under the Qt event loop. The floor is the three 20 ms steps of an edit: the poll
 // timer's tick, the receive wait for the ready reply and the sender's tick; the goal is that
 // plus 5 ms.
+#include "../tests/e2e/EventLoop.h"
 #include "../tests/e2e/SimProcess.h"
 #include "QtBenchApp.h"
 
@@ -10,15 +11,15 @@
 #include "toolkit/RecordingDialogs.h"
 #include "ui/Editor.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
+
+using zeltra::testing::runUntil;
 
 constexpr double GoalMs = 3 * 20 + 5;
 
@@ -66,14 +67,6 @@ private:
     zeltra::SerialPort& port_;
     QElapsedTimer clock_;
 };
-
-bool runUntil(const std::function<bool()>& done, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    return done();
-}
 
 void BM_EditToWire(benchmark::State& state)
 {

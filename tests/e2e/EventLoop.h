@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include "qt/QtEventPump.h"
 
+#include <QCoreApplication>
+
+#include <cstdint>
 #include <functional>
 
 namespace zeltra::testing {
@@ -17,13 +19,11 @@ inline QCoreApplication& application()
     return app;
 }
 
-// Runs the event loop until done() holds or limitMs of real time have passed.
-inline bool runUntil(const std::function<bool()>& done, int limitMs)
+// Runs the event loop until done() holds or limitMs of real time have passed, asleep between
+// events as the programs are: a loop that spins takes a core from the simulator it talks to.
+inline bool runUntil(const std::function<bool()>& done, std::int64_t limitMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
+    return cli::QtEventPump().runUntil(done, limitMs);
 }
 
 } // namespace zeltra::testing

@@ -8,8 +8,7 @@
 #include "qt/QtScheduler.h"
 #include "qt/QtSerialPort.h"
 
-#include <QEventLoop>
-#include <QTimer>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -23,19 +22,6 @@
 namespace zeltra::testing {
 namespace {
 
-// Runs the event loop until done() holds or limitMs have passed, asleep between events: the
-// soak runs for most of a minute on a machine the simulator shares.
-bool runAsleepUntil(const std::function<bool()>& done, qint64 limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QTimer wake; // looks at done() and the time now and then
-    wake.start(10);
-    QEventLoop loop;
-    while (!done() && clock.elapsed() < limitMs) loop.processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
-}
-
 // The link's timers have stopped and stay stopped through quietMs more of the event loop, in
 // which a late reply may start one again.
 bool settle(const Form1& form, int quietMs, int limitMs)
@@ -43,8 +29,8 @@ bool settle(const Form1& form, int quietMs, int limitMs)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < limitMs) {
-        if (!runAsleepUntil([&] { return linkIdle(form); }, limitMs - clock.elapsed())) return false;
-        runAsleepUntil([] { return false; }, quietMs);
+        if (!runUntil([&] { return linkIdle(form); }, limitMs - clock.elapsed())) return false;
+        runUntil([] { return false; }, quietMs);
         if (linkIdle(form)) return true;
     }
     return false;
