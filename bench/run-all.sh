@@ -25,6 +25,8 @@ def find(prefix):
 clean, lossy, edit = find("BM_ConnectOverPty/0/"), find("BM_ConnectOverPty/50/"), find("BM_EditToWire")
 print(f"P1 connect over a pty: {clean['connect_ms']:.0f} ms, floor {clean['floor_ms']:.0f} ms, "
       f"ratio {clean['ratio_to_floor']:.3f} (goal <= 1.03)")
+print(f"P1 for comparison: the connect's timed waits alone, run before each connect, {clean['waits_alone_ms']:.0f} ms, "
+      f"ratio {clean['waits_alone_ms'] / clean['floor_ms']:.3f} to the floor; the connect to them {clean['ratio_to_waits_alone']:.3f}")
 print(f"P1 connect at 5 % byte loss: {lossy['connect_ms']:.0f} ms, ratio {lossy['ratio_to_floor']:.3f} (reported)")
 print(f"P3 edit to wire: {edit['edit_to_wire_ms']:.1f} ms mean, {edit['worst_ms']:.1f} ms worst, goal 65 ms, "
       f"ratio {edit['ratio_to_goal']:.3f} (goal <= 1)")
