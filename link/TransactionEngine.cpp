@@ -7,7 +7,6 @@
 #include "params/BlockTable.h"
 #include "params/Codecs.h"
 
-
 namespace zeltra {
 
 namespace {
