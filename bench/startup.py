@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Start-up time to the first window, and peak memory once the main window is up, of the editor
-against a bare Qt 6 window program, under a real X server (Xvfb). Prints one line per figure
+"""Start-up time to the first window (as the X server maps it), and peak memory once the main
+window is up, of the editor against a bare Qt 6 window program, under a real X server (Xvfb). Prints one line per figure
 with its ratio. Usage: startup.py BUILD_DIR [RUNS]"""
 import os
 import shutil
@@ -33,41 +33,44 @@ def peak_kib(pid):
     return 0
 
 
-def run_once(argv, env, main_title):
-    """Seconds to the first visible window, and peak KiB once the window titled main_title is up."""
+def run_once(argv, env, main_title, watch):
+    """Seconds to the first window the X server maps, and peak KiB once the window titled
+    main_title is up."""
+    watcher = subprocess.Popen([watch], env=env, stdout=subprocess.PIPE, text=True)
+    if watcher.stdout.readline().strip() != "ready":
+        raise RuntimeError(f"{watch} could not watch the display")
     start = time.monotonic()
     proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        first = None
         seen = set()
         deadline = start + 20
         while time.monotonic() < deadline:
             windows = visible_windows(proc.pid, env)
-            if windows:
-                if first is None:
-                    first = time.monotonic() - start
-                names = window_names(windows, env)
-                seen.update(names)
-                if main_title in names:
-                    break
-                # The port scan's message box stands before the main window: answer it.
-                if any(n != main_title for n in names):
-                    # Key events sent to a window are ignored by Qt; focus it and type.
-                    subprocess.run(["xdotool", "windowfocus", "--sync", windows[-1], "key", "Return"], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            names = window_names(windows, env)
+            seen.update(names)
+            if main_title in names:
+                break
+            # The port scan's message box stands before the main window: answer it.
+            if any(n != main_title for n in names):
+                # Key events sent to a window are ignored by Qt; focus it and type.
+                subprocess.run(["xdotool", "windowfocus", "--sync", windows[-1], "key", "Return"], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.003)
         else:
             raise RuntimeError(f"{argv[0]}: no window titled {main_title!r}; saw {sorted(seen)}")
+        mapped = float(watcher.communicate(timeout=5)[0].strip())
         time.sleep(0.5)
-        return first, peak_kib(proc.pid)
+        return mapped - start, peak_kib(proc.pid)
     finally:
+        watcher.kill()
+        watcher.wait()
         proc.kill()
         proc.wait()
 
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 11
     for tool in ("Xvfb", "xdotool"):
         if not shutil.which(tool):
             sys.exit(f"startup.py needs {tool} (apt-get install xvfb xdotool)")
@@ -91,14 +94,18 @@ def main():
         for n in range(1, 17):
             env[f"ZELTRA_COM{n}"] = os.path.join(empty, f"none{n}")
         try:
-            results = {}
             bare = f"{build}/bench/zeltra_bare_window"
-            for name, argv, title in (("bare", [bare], "bare"),
-                                      ("chinese", [bare, "--chinese-line"], "bare"),
-                                      ("editor", [f"{build}/zeltra-editor"], "ZELTRA")):
-                samples = [run_once(argv, env, title) for _ in range(runs)]
-                results[name] = (statistics.median(s[0] for s in samples),
-                                 statistics.median(s[1] for s in samples))
+            watch = f"{build}/bench/zeltra_first_map"
+            programs = (("bare", [bare], "bare"),
+                        ("chinese", [bare, "--chinese-line"], "bare"),
+                        ("editor", [f"{build}/zeltra-editor"], "ZELTRA"))
+            # In turn, run by run: a spell of slow scheduling on the machine then falls on all three.
+            samples = {name: [] for name, _, _ in programs}
+            for _ in range(runs):
+                for name, argv, title in programs:
+                    samples[name].append(run_once(argv, env, title, watch))
+            results = {name: (statistics.median(s[0] for s in runs_of), statistics.median(s[1] for s in runs_of))
+                       for name, runs_of in samples.items()}
         finally:
             if xvfb:
                 xvfb.kill()
