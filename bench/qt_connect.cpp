@@ -76,5 +76,4 @@ void BM_ConnectOverPty(benchmark::State& state)
 }
 BENCHMARK(BM_ConnectOverPty)->Arg(0)->Arg(50)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-
 } // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up time to the first window (as the X server maps it), and peak memory once the main
-window is up, of the editor against a bare Qt 6 window program, under a real X server (Xvfb). Prints one line per figure
-with its ratio. Usage: startup.py BUILD_DIR [RUNS]"""
+window is up, of the editor against a bare Qt 6 window program, under a real X server (Xvfb).
+Prints one line per figure with its ratio. Usage: startup.py BUILD_DIR [RUNS]"""
 import os
 import shutil
 import statistics
