@@ -16,7 +16,7 @@ int main(int argc, char* argv[])
     zeltra::cli::useUtf8Console();
     zeltra::QtScheduler scheduler;
     zeltra::QtSerialPort port;
-    zeltra::cli::QtEventPump pump;
+    zeltra::QtEventPump pump;
     zeltra::cli::CliPlatform platform{scheduler, port, pump};
     zeltra::cli::Console console{std::cout, std::cerr, zeltra::cli::standardErrorIsTerminal()};
     const int status = zeltra::cli::run(QCoreApplication::arguments(), platform, console);

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace zeltra::cli {
+namespace zeltra {
 
 namespace {
 // How long the loop may sleep before it looks at done() again, even with nothing due.
@@ -31,4 +31,4 @@ bool QtEventPump::runUntil(const std::function<bool()>& done, std::int64_t limit
     return true;
 }
 
-} // namespace zeltra::cli
+} // namespace zeltra

@@ -23,7 +23,7 @@ inline QCoreApplication& application()
 // events as the programs are: a loop that spins takes a core from the simulator it talks to.
 inline bool runUntil(const std::function<bool()>& done, std::int64_t limitMs)
 {
-    return cli::QtEventPump().runUntil(done, limitMs);
+    return QtEventPump().runUntil(done, limitMs);
 }
 
 } // namespace zeltra::testing
