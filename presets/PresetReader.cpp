@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <istream>
 #include <memory>
 
 namespace zeltra {
@@ -99,24 +100,19 @@ bool applyLine(Form1& f, const PresetLine& line, const std::string& text)
     return false;
 }
 
-} // namespace
-
-PresetFileLines readPresetFileLines(const std::string& path)
+// The lines of what read(buffer, size) gives, 0 at the end; readError() says, after that end,
+// why it came early, or nothing.
+template <class Read, class ReadError> PresetFileLines splitLines(Read read, ReadError readError)
 {
     PresetFileLines file;
-    std::unique_ptr<std::FILE, FileClose> in(std::fopen(path.c_str(), "rb"));
-    if (!in) {
-        file.error = path + ": " + std::strerror(errno);
-        return file;
-    }
     file.opened = true;
     std::string line;
     bool pending = false; // bytes of a line without its end yet
     char buf[8192];
     while (file.lines.size() < static_cast<std::size_t>(PresetLineCount)) {
-        const std::size_t n = std::fread(buf, 1, sizeof buf, in.get());
+        const std::size_t n = read(buf, sizeof buf);
         if (n == 0) {
-            if (std::ferror(in.get())) file.error = path + ": " + std::strerror(errno);
+            file.error = readError();
             break;
         }
         for (std::size_t i = 0; i < n && file.lines.size() < static_cast<std::size_t>(PresetLineCount); ++i) {
@@ -142,6 +138,33 @@ PresetFileLines readPresetFileLines(const std::string& path)
         file.lines.push_back(std::move(line));
     }
     return file;
+}
+
+} // namespace
+
+PresetFileLines readPresetFileLines(const std::string& path)
+{
+    std::unique_ptr<std::FILE, FileClose> in(std::fopen(path.c_str(), "rb"));
+    if (!in) {
+        PresetFileLines file;
+        file.error = path + ": " + std::strerror(errno);
+        return file;
+    }
+    return splitLines([&](char* buf, std::size_t size) { return std::fread(buf, 1, size, in.get()); },
+                      [&] { return std::ferror(in.get()) ? path + ": " + std::strerror(errno) : std::string(); });
+}
+
+PresetFileLines readPresetFileLines(std::istream& in, const std::string& name)
+{
+    return splitLines(
+        [&](char* buf, std::size_t size) {
+            errno = 0;
+            in.read(buf, static_cast<std::streamsize>(size));
+            return static_cast<std::size_t>(in.gcount());
+        },
+        [&] {
+            return in.bad() ? name + ": " + (errno != 0 ? std::strerror(errno) : "the read failed") : std::string();
+        });
 }
 
 PresetReadResult applyPresetLines(Form1& form, const PresetFileLines& file)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct PresetFileLines {
     std::string error; // why reading stopped before line 191, other than the end of the file
 };
 PresetFileLines readPresetFileLines(const std::string& path);
+// The same lines from a stream that holds a file's bytes (standard input); name stands for the
+// path in a reason.
+PresetFileLines readPresetFileLines(std::istream& in, const std::string& name);
 
 enum class PresetReadStatus { Complete, HeaderRefused, Failed };
 
