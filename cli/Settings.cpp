@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <optional>
 
 namespace zeltra::cli {
@@ -47,6 +48,41 @@ std::optional<int> indexIn(std::string_view name, std::string_view array)
     if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     return wholeNumber(digits);
+}
+
+// A text as a person may type it: without blanks (spaces, tabs, the ideographic space) and with
+// Latin letters in lower case. Other characters, Chinese among them, stay as they are.
+std::string folded(std::string_view text)
+{
+    constexpr std::string_view IdeographicSpace = "\u3000";
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t') continue;
+        if (text.substr(i, IdeographicSpace.size()) == IdeographicSpace) {
+            i += IdeographicSpace.size() - 1;
+            continue;
+        }
+        out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return out;
+}
+
+bool sameWord(std::string_view typed, std::string_view word) { return folded(typed) == folded(word); }
+
+// The entry the value names: the one it equals, or else the only one it equals but for blanks
+// and the case of Latin letters; -1 for none, -2 when several do.
+template <class Entries> int entryNamed(const Entries& entries, std::string_view value)
+{
+    int found = -1;
+    for (std::size_t i = 0; i < std::size(entries); ++i)
+        if (std::string_view(entries[i]) == value) return static_cast<int>(i);
+    for (std::size_t i = 0; i < std::size(entries); ++i) {
+        if (!sameWord(value, entries[i])) continue;
+        if (found >= 0) return -2;
+        found = static_cast<int>(i);
+    }
+    return found;
 }
 
 std::string joined(const std::vector<std::string>& items, std::string_view lastSeparator)
@@ -117,38 +153,42 @@ private:
             s_.number = *v;
             return s_;
         }
-        const auto it = std::find(items.begin(), items.end(), value_);
-        if (it == items.end())
-            return refuse("takes an entry's index from 0 to " + std::to_string(last) + " or its text: " +
-                          joined(items, ", "));
-        s_.number = static_cast<int>(it - items.begin());
+        const int entry = entryNamed(items, value_);
+        if (entry < 0) {
+            const std::string takes =
+                "takes an entry's index from 0 to " + std::to_string(last) + " or its text: " + joined(items, ", ");
+            return refuse(entry == -2 ? "has more than one entry like \"" + std::string(value_) + "\"; it " + takes
+                                      : takes);
+        }
+        s_.number = entry;
         return s_;
     }
 
     std::variant<Setting, std::string> check()
     {
-        if (value_ != "on" && value_ != "off") return refuse("takes on or off");
+        if (!sameWord(value_, "on") && !sameWord(value_, "off")) return refuse("takes on or off");
         s_.kind = Kind::Check;
-        s_.number = value_ == "on" ? 1 : 0;
+        s_.number = sameWord(value_, "on") ? 1 : 0;
         return s_;
     }
 
     std::variant<Setting, std::string> button()
     {
-        if (value_ == "click") return click(s_.parameter->button, {}, 0);
-        std::vector<std::string> states(s_.parameter->states.begin(), s_.parameter->states.end());
-        if (std::find(states.begin(), states.end(), value_) == states.end()) {
+        if (sameWord(value_, "click")) return click(s_.parameter->button, {}, 0);
+        const int state = entryNamed(s_.parameter->states, value_);
+        if (state < 0) {
+            std::vector<std::string> states(s_.parameter->states.begin(), s_.parameter->states.end());
             states.push_back("click");
             return refuse("takes " + joined(states, " or "));
         }
         s_.kind = Kind::Switch;
-        s_.caption = std::string(value_);
+        s_.caption = std::string(s_.parameter->states[static_cast<std::size_t>(state)]);
         return s_;
     }
 
     std::variant<Setting, std::string> click(ControlRef<Button> single, ArrayRef<Button> array, int index)
     {
-        if (value_ != "click") return refuse("takes click");
+        if (!sameWord(value_, "click")) return refuse("takes click");
         s_.kind = Kind::Click;
         s_.button = single;
         s_.buttons = array;
