@@ -1,8 +1,11 @@
 #include "cli/Cli.h"
 
+#include "cli/Commands.h"
+#include "cli/Completion.h"
 #include "cli/DeviceSession.h"
 #include "cli/PresetReport.h"
 #include "cli/Settings.h"
+#include "cli/WatchedOutput.h"
 #include "params/Numbers.h"
 #include "params/SlotsAndModes.h"
 #include "presets/PresetWriter.h"
@@ -10,7 +13,12 @@
 
 #include <QCommandLineParser>
 
+#ifndef ZELTRA_VERSION
+#error "ZELTRA_VERSION, the version the package carries, comes from the build (cmake/Install.cmake)"
+#endif
+
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -21,42 +29,21 @@ namespace {
 // The mode buttons: user modes 1..8, then the preset effects 9..16.
 constexpr int ModeCount = static_cast<int>(std::tuple_size_v<decltype(Form1::mOption)>);
 
-struct OptionForm {
-    const char* name;
-    const char* valueName; // null for a switch
-    const char* description;
-    bool required = false;
-};
-
-struct ArgumentForm {
-    const char* name;
-    const char* description;
-};
-
-struct Invocation;
-
-struct CommandForm {
-    const char* name;
-    const char* synopsis; // what follows "zeltra "
-    const char* summary;
-    const char* details;
-    bool device; // takes --port, --timeout and --trace
-    std::vector<OptionForm> options;
-    std::vector<ArgumentForm> arguments;
-    int minArguments;
-    int maxArguments; // -1: no limit
-    int (*run)(Invocation&);
-};
-
-const OptionForm PortOption{"port", "DEV", "The device path (/dev/ttyUSB0, a pty) or COM1..COM16, mapped as the "
-                                           "editor maps it (ZELTRA_COM<n>=<path> wins).", true};
+const OptionForm PortOption{"port", "DEV",
+                            "The device path (/dev/ttyUSB0, a pty) or COM1..COM16, mapped as the "
+                            "editor maps it (ZELTRA_COM<n>=<path> wins).",
+                            true, Completes::Ports};
 const OptionForm TimeoutOption{"timeout", "SECONDS", "Time for the whole command (default 20)."};
-const OptionForm TraceOption{"trace", "FILE", "Write every byte sent and received, with its time, to FILE."};
+const OptionForm TraceOption{"trace", "FILE", "Write every byte sent and received, with its time, to FILE.", false,
+                             Completes::Files};
+
+} // namespace
 
 struct Invocation {
     const CommandForm& command;
     CliPlatform& platform;
     Console& console;
+    WatchedOutput& output; // console.out, which tells whether the bytes arrived
     std::vector<std::string> arguments;
     std::optional<std::string> out; // --out
     DeviceOptions device;
@@ -73,11 +60,26 @@ struct Invocation {
     }
 };
 
+namespace {
+
+// A message of the editor's own in a line of the tool's: the editor's words stay as they are,
+// set apart by quotes from the English around them.
+std::string inQuotes(std::string_view message) { return "\"" + std::string(message) + "\""; }
+
+// The name a file argument gives standard input.
+constexpr const char* StandardInput = "-";
+
+CheckedPreset checkArgument(const Invocation& in, const std::string& argument)
+{
+    if (argument == StandardInput && in.console.in) return checkPreset(*in.console.in, "standard input");
+    return checkPreset(argument);
+}
+
 // ---- Files ------------------------------------------------------------------------------------
 
 int showCommand(Invocation& in)
 {
-    const CheckedPreset preset = checkPreset(in.arguments[0]);
+    const CheckedPreset preset = checkArgument(in, in.arguments[0]);
     if (!preset.complete()) return in.fail(FileRefused, preset.refusal());
     printPreset(in.console.out, preset);
     return Success;
@@ -85,16 +87,18 @@ int showCommand(Invocation& in)
 
 int diffCommand(Invocation& in)
 {
-    const CheckedPreset a = checkPreset(in.arguments[0]);
+    if (in.arguments[0] == StandardInput && in.arguments[1] == StandardInput)
+        return in.usage("standard input (-) holds one file, so at most one FILE can be -");
+    const CheckedPreset a = checkArgument(in, in.arguments[0]);
     if (!a.complete()) return in.fail(FileRefused, a.refusal());
-    const CheckedPreset b = checkPreset(in.arguments[1]);
+    const CheckedPreset b = checkArgument(in, in.arguments[1]);
     if (!b.complete()) return in.fail(FileRefused, b.refusal());
     return printDifferences(in.console.out, a, b) > 0 ? Differences : Success;
 }
 
 int bulkCommand(Invocation& in)
 {
-    const CheckedPreset preset = checkPreset(in.arguments[0]);
+    const CheckedPreset preset = checkArgument(in, in.arguments[0]);
     if (!preset.complete()) return in.fail(FileRefused, preset.refusal());
     printBulkFrame(in.console.out, preset.bulkFrame);
     return Success;
@@ -111,14 +115,40 @@ int portsCommand(Invocation& in)
 
 // ---- Device commands ------------------------------------------------------------------------
 
-// Writes the preset the window's save would write; a failure ends the command with status 4
-// once the link has been left as it should be.
-int writePreset(DeviceSession& session, const std::string& path)
+// Writes the preset the window's save would write, to --out: a file, or standard output for "-"
+// (the same bytes). A failure ends the command with status 4 once the link has been left as it
+// should be.
+int writePreset(Invocation& in, DeviceSession& session)
 {
+    const std::string& path = *in.out;
     std::string error;
-    if (savePresetFile(session.form(), path, error))
-        return Success;
+    if (path != StandardInput) {
+        if (savePresetFile(session.form(), path, error)) return Success;
+    } else if (const std::optional<std::string> content = presetFileContent(session.form())) {
+        in.output.write(content->data(), static_cast<std::streamsize>(content->size()));
+        if (in.output.arrived()) return Success;
+        error = "standard output: " + in.output.failure();
+    } else {
+        error = "standard output: a text of the window has a character the GBK code page cannot hold";
+    }
     return session.fail(FileRefused, error + ": cannot write the preset");
+}
+
+// Why --out cannot name the file the command will write, as far as a look at the disk tells
+// without opening anything (a FIFO's reader must not see an open it did not ask for); nothing
+// when it may. Asked before the port is opened, so that a typing error costs no load.
+std::optional<std::string> outRefusal(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path out(path);
+    const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
+    std::error_code error;
+    const fs::file_status place = fs::status(folder, error);
+    if (error) return path + ": " + error.message();
+    if (!fs::is_directory(place)) return path + ": " + std::make_error_code(std::errc::not_a_directory).message();
+    if (fs::is_directory(fs::status(out, error)))
+        return path + ": " + std::make_error_code(std::errc::is_a_directory).message();
+    return std::nullopt;
 }
 
 // Disconnects, and ends with the earlier outcome unless the disconnect itself fails.
@@ -128,12 +158,21 @@ int disconnectAfter(DeviceSession& session, int status)
     return disconnected != Success ? disconnected : status;
 }
 
+// Status 4 and its line when --out names no place for the preset; Success otherwise.
+int checkOut(const Invocation& in)
+{
+    if (!in.out || *in.out == StandardInput) return Success;
+    const std::optional<std::string> refusal = outRefusal(*in.out);
+    return refusal ? in.fail(FileRefused, *refusal + ": cannot write the preset") : Success;
+}
+
 int pullCommand(Invocation& in)
 {
+    if (const int s = checkOut(in)) return s;
     DeviceSession session(in.platform, in.console, in.command.name, in.device);
     if (const int s = session.openPort()) return s;
     if (const int s = session.connect()) return s;
-    return disconnectAfter(session, writePreset(session, *in.out));
+    return disconnectAfter(session, writePreset(in, session));
 }
 
 int pushCommand(Invocation& in)
@@ -165,7 +204,7 @@ int storeCommand(Invocation& in)
     const std::string& slot = in.arguments[0];
     // The slot question's own rule, asked before the connect so that a refusal costs no load.
     if (!validSlot(Val(slot)))
-        return in.fail(UsageError, std::string(InvalidSlotMessage) + ": \"" + slot + "\" is no slot from 1 to 8");
+        return in.fail(UsageError, inQuotes(InvalidSlotMessage) + ": slot \"" + slot + "\" is none of 1 to 8");
 
     DeviceSession session(in.platform, in.console, in.command.name, in.device);
     if (const int s = session.openPort()) return s;
@@ -179,7 +218,7 @@ int storeCommand(Invocation& in)
         return s;
     if (!started) {
         const auto& shown = session.dialogs().shown;
-        const std::string said = shown.size() > messages ? shown.back().text + ": " : std::string();
+        const std::string said = shown.size() > messages ? inQuotes(shown.back().text) + ": " : std::string();
         return disconnectAfter(session, session.fail(UsageError, said + "the editor refused slot \"" + slot + "\""));
     }
     // The confirmation the window shows.
@@ -199,6 +238,7 @@ int recallCommand(Invocation& in)
 {
     const std::optional<int> mode = modeNumber(in.arguments[0]);
     if (!mode) return in.usage("MODE must be a number from 1 to 16 (1..8 the user modes, 9..16 the preset effects)");
+    if (const int s = checkOut(in)) return s;
 
     DeviceSession session(in.platform, in.console, in.command.name, in.device);
     if (const int s = session.openPort()) return s;
@@ -210,7 +250,7 @@ int recallCommand(Invocation& in)
                                       &started))
         return s;
     if (!started) return session.fail(LinkFailure, "the recall did not start: the link is not online");
-    return disconnectAfter(session, in.out ? writePreset(session, *in.out) : Success);
+    return disconnectAfter(session, in.out ? writePreset(in, session) : Success);
 }
 
 int setCommand(Invocation& in)
@@ -251,7 +291,16 @@ int probeCommand(Invocation& in)
     return Success;
 }
 
+int completionCommand(Invocation& in)
+{
+    if (in.arguments[0] != "bash") return in.usage("SHELL must be bash, the one shell with a completion script");
+    printBashCompletion(in.console.out);
+    return Success;
+}
+
 // ---- The command table -------------------------------------------------------------------
+
+} // namespace
 
 const std::vector<CommandForm>& commands()
 {
@@ -259,11 +308,12 @@ const std::vector<CommandForm>& commands()
         {"pull", "pull --port DEV --out FILE", "connect, load all 39 blocks, write FILE as a .ktv3, disconnect",
          "Reads the processor's whole parameter set as the editor's connect does and writes the preset file the "
          "window's save would write. FILE is replaced in one piece.",
-         true, {{"out", "FILE", "The preset file to write.", true}}, {}, 0, 0, pullCommand},
+         true, {{"out", "FILE", "The preset file to write; - for standard output.", true, Completes::Files}}, {}, 0,
+         0, pullCommand},
         {"push", "push --port DEV FILE", "connect, load, read FILE, bulk download, await 35 82 13, disconnect",
          "Checks FILE as the editor's reader takes it before the port is opened, then loads it as the window's "
          "load button does and sends it in one bulk frame.",
-         true, {}, {{"FILE", "The preset file (.ktv3) to send."}}, 1, 1, pushCommand},
+         true, {}, {{"FILE", "The preset file (.ktv3) to send.", Completes::Files}}, 1, 1, pushCommand},
         {"store", "store --port DEV SLOT", "connect, load, store the current settings into a slot, disconnect",
          "SLOT is the answer to the slot question, so the editor's rules apply: 2.5 stores into slot 2; 9, 0 and "
          "letters are refused.",
@@ -271,7 +321,8 @@ const std::vector<CommandForm>& commands()
         {"recall", "recall --port DEV MODE [--out FILE]",
          "connect, load, recall mode 1..16, optionally write the result, disconnect",
          "Modes 1 to 8 are the user modes (the memory slots), 9 to 16 the processor's preset effects.", true,
-         {{"out", "FILE", "Write the recalled settings to FILE as a .ktv3."}},
+         {{"out", "FILE", "Write the recalled settings to FILE as a .ktv3; - for standard output.", false,
+           Completes::Files}},
          {{"MODE", "The mode, 1 to 16."}}, 1, 1, recallCommand},
         {"set", "set --port DEV NAME=VALUE...", "connect, load, apply each setting as a user edit, disconnect",
          "NAME is a control as the window names it: HcSlide1(3)=450, M_VSlide1=40 (a slider's position); "
@@ -282,23 +333,32 @@ const std::vector<CommandForm>& commands()
          true, {}, {{"NAME=VALUE", "The settings, in the order to apply them."}}, 1, -1, setCommand},
         {"show", "show FILE", "the preset, one line per value",
          "Prints lines 2 to 191: line number, control name, value as the file holds it, separated by tabs.",
-         false, {}, {{"FILE", "The preset file."}}, 1, 1, showCommand},
+         false, {}, {{"FILE", "The preset file; - for standard input.", Completes::Files}}, 1, 1, showCommand},
         {"diff", "diff FILE_A FILE_B", "the values that differ",
          "Prints line number, control name, A's value and B's value for every line whose values differ. Exit "
          "status 0 when none do, 1 when some do.",
-         false, {}, {{"FILE_A", "A preset file."}, {"FILE_B", "Another preset file."}}, 2, 2, diffCommand},
+         false, {},
+         {{"FILE_A", "A preset file; - for standard input.", Completes::Files},
+          {"FILE_B", "Another preset file; - for standard input.", Completes::Files}},
+         2, 2, diffCommand},
         {"bulk", "bulk FILE", "the 217-byte bulk frame of FILE",
          "Prints the frame a push of FILE sends, as uppercase hexadecimal pairs on one line.", false, {},
-         {{"FILE", "The preset file."}}, 1, 1, bulkCommand},
+         {{"FILE", "The preset file; - for standard input.", Completes::Files}}, 1, 1, bulkCommand},
         {"ports", "ports", "COM1..COM16 with the device behind each, as the editor maps them",
          "On Linux ZELTRA_COM<n>=<path> wins; COM1..COM4 are /dev/ttyS0..3 and COM5..COM16 the USB adapters.",
          false, {}, {}, 0, 0, portsCommand},
         {"probe", "probe --port DEV", "poll until ready: is a processor answering on DEV? (no frame sent)",
          "Sends the poll byte until the processor answers ready or the link gives up; nothing else.", true, {}, {},
          0, 0, probeCommand},
+        {"completion", "completion bash", "a bash completion script for zeltra",
+         "Prints a script that completes zeltra's commands, options and file names in bash. Load it with "
+         "source <(zeltra completion bash), or save it as /usr/share/bash-completion/completions/zeltra.",
+         false, {}, {{"SHELL", "bash."}}, 1, 1, completionCommand},
     };
     return table;
 }
+
+namespace {
 
 // Columns count characters, not bytes: the texts may hold Chinese.
 std::size_t characters(std::string_view text);
@@ -316,9 +376,13 @@ void printOverview(std::ostream& out)
            "Commands:\n";
     for (const CommandForm& c : commands()) out << "  " << padded(c.synopsis, 38) << c.summary << '\n';
     out << "\nEach command takes --help. Device commands take --timeout SECONDS (default 20) and --trace FILE.\n"
+           "zeltra help COMMAND is COMMAND --help; zeltra --version prints the version. A FILE of - is\n"
+           "standard input; --out - is standard output.\n"
            "Exit status: 0 success (diff: no difference), 1 diff found differences, 2 usage error or refused\n"
            "setting, 3 link failure, 4 file refused or unreadable.\n";
 }
+
+} // namespace
 
 std::vector<OptionForm> optionsOf(const CommandForm& c)
 {
@@ -331,6 +395,8 @@ std::vector<OptionForm> optionsOf(const CommandForm& c)
     }
     return options;
 }
+
+namespace {
 
 std::size_t characters(std::string_view text)
 {
@@ -384,18 +450,39 @@ std::optional<double> seconds(const QString& text)
     return value;
 }
 
-} // namespace
+// A value that begins with "-" (a negative number) where an option was looked for.
+std::optional<std::string> dashedValue(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--")) break;
+        if (argument.size() > 1 && argument[0] == QLatin1Char('-') &&
+            (argument[1].isDigit() || argument[1] == QLatin1Char('.')))
+            return argument.toStdString();
+    }
+    return std::nullopt;
+}
 
-int run(const QStringList& arguments, CliPlatform& platform, Console& console)
+int runCommand(const QStringList& arguments, CliPlatform& platform, Console& console, WatchedOutput& output)
 {
     if (arguments.size() < 2) {
         console.err << "zeltra: a command is missing (zeltra --help lists them)\n";
         return UsageError;
     }
     const std::string name = arguments[1].toStdString();
-    if (name == "--help" || name == "-h" || name == "help") {
+    if (name == "--help" || name == "-h" || (name == "help" && arguments.size() == 2)) {
         printOverview(console.out);
         return Success;
+    }
+    if (name == "--version" || name == "-V") {
+        console.out << "zeltra " << ZELTRA_VERSION << '\n';
+        return Success;
+    }
+    if (name == "help") {
+        if (arguments.size() > 3) {
+            console.err << "zeltra help: one command at a time (zeltra help COMMAND)\n";
+            return UsageError;
+        }
+        return runCommand({arguments[0], arguments[2], QStringLiteral("--help")}, platform, console, output);
     }
     const std::vector<CommandForm>& table = commands();
     const auto command = std::find_if(table.begin(), table.end(), [&](const CommandForm& c) { return name == c.name; });
@@ -414,8 +501,13 @@ int run(const QStringList& arguments, CliPlatform& platform, Console& console)
     QStringList rest = arguments;
     rest.removeAt(1);
 
-    Invocation in{*command, platform, console, {}, {}, {}};
-    if (!parser.parse(rest)) return in.usage(parser.errorText().toStdString());
+    Invocation in{*command, platform, console, output, {}, {}, {}};
+    if (!parser.parse(rest)) {
+        if (const std::optional<std::string> value = dashedValue(rest))
+            return in.usage("\"" + *value + "\" was taken for an option; a value that begins with - goes after -- (zeltra " +
+                            command->name + " ... -- " + *value + ")");
+        return in.usage(parser.errorText().toStdString());
+    }
     if (parser.isSet(help)) {
         printHelp(console.out, *command);
         return Success;
@@ -449,6 +541,25 @@ int run(const QStringList& arguments, CliPlatform& platform, Console& console)
         if (parser.isSet("trace")) in.device.tracePath = parser.value("trace").toStdString();
     }
     return command->run(in);
+}
+
+} // namespace
+
+int run(const QStringList& arguments, CliPlatform& platform, Console& console)
+{
+    WatchedOutput output(console.out);
+    Console watched{output, console.err, console.errIsTerminal, console.in};
+    const int status = runCommand(arguments, platform, watched, output);
+    // A command that failed has said why in its one line; output lost after a success or a
+    // difference makes the command fail, so a script never takes what did not arrive.
+    if (output.arrived() || (status != Success && status != Differences)) return status;
+    const std::vector<CommandForm>& table = commands();
+    const bool named = arguments.size() > 1 && std::any_of(table.begin(), table.end(), [&](const CommandForm& c) {
+                           return arguments[1] == QLatin1String(c.name);
+                       });
+    console.err << "zeltra" << (named ? " " + arguments[1].toStdString() : std::string())
+                << ": standard output: " << output.failure() << ": cannot write the output\n";
+    return FileRefused;
 }
 
 } // namespace zeltra::cli

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <ostream>
 
 namespace zeltra::cli {
@@ -39,6 +40,7 @@ struct Console {
     std::ostream& out;
     std::ostream& err;
     bool errIsTerminal = false; // progress lines only for a person watching
+    std::istream* in = nullptr; // a preset named "-" is read from here; null: there is none
 };
 
 } // namespace zeltra::cli

@@ -22,11 +22,13 @@ std::string CheckedPreset::refusal() const
     return path + ": " + result.reason + ": the editor would stop reading the preset there";
 }
 
-CheckedPreset checkPreset(const std::string& path)
+namespace {
+
+CheckedPreset checked(std::string path, PresetFileLines file)
 {
     CheckedPreset preset;
-    preset.path = path;
-    preset.file = readPresetFileLines(path);
+    preset.path = std::move(path);
+    preset.file = std::move(file);
 
     // A window as start-up leaves it; it never goes online, so the clock and port are idle.
     ManualScheduler clock;
@@ -40,6 +42,15 @@ CheckedPreset checkPreset(const std::string& path)
     for (const std::string& line : preset.file.lines) preset.values.push_back(gbkToUtf8(line).value_or(line));
     preset.bulkFrame = buildBulkFrame(editor.form);
     return preset;
+}
+
+} // namespace
+
+CheckedPreset checkPreset(const std::string& path) { return checked(path, readPresetFileLines(path)); }
+
+CheckedPreset checkPreset(std::istream& in, const std::string& name)
+{
+    return checked(name, readPresetFileLines(in, name));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "presets/PresetReader.h"
 #include "toolkit/SerialPort.h"
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ struct CheckedPreset {
 // start-up, and nothing else of the load button: no online test, dialog, loading view, mode
 // clearing or download. Needs no port and no event loop.
 CheckedPreset checkPreset(const std::string& path);
+// The same for a file's bytes on a stream (standard input), named `name` in a refusal.
+CheckedPreset checkPreset(std::istream& in, const std::string& name);
 
 // Lines 2..191 in file order: line number, control name, value as the file holds it, by tabs.
 void printPreset(std::ostream& out, const CheckedPreset& preset);

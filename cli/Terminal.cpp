@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -24,6 +25,9 @@ void useUtf8Console()
 {
 #ifdef _WIN32
     SetConsoleOutputCP(CP_UTF8);
+    // A preset on standard input or output keeps its CR LF: no newline translation either way.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
 #endif
 }
 

@@ -18,7 +18,7 @@ int main(int argc, char* argv[])
     zeltra::QtSerialPort port;
     zeltra::QtEventPump pump;
     zeltra::cli::CliPlatform platform{scheduler, port, pump};
-    zeltra::cli::Console console{std::cout, std::cerr, zeltra::cli::standardErrorIsTerminal()};
+    zeltra::cli::Console console{std::cout, std::cerr, zeltra::cli::standardErrorIsTerminal(), &std::cin};
     const int status = zeltra::cli::run(QCoreApplication::arguments(), platform, console);
     std::cout.flush();
     return status;

@@ -23,6 +23,12 @@ if(TARGET zeltra-editor)
 endif()
 
 set(ZELTRA_VERSION "0.1.0" CACHE STRING "The version the package carries")
+# zeltra --version prints it; its end-to-end test checks it.
+foreach(target IN ITEMS zeltra_cli zeltra_cli_e2e_tests)
+  if(TARGET ${target})
+    target_compile_definitions(${target} PRIVATE ZELTRA_VERSION="${ZELTRA_VERSION}")
+  endif()
+endforeach()
 
 set(CPACK_PACKAGE_NAME zeltra)
 set(CPACK_PACKAGE_VERSION ${ZELTRA_VERSION})

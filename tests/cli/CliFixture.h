@@ -68,6 +68,7 @@ struct CliFixture : ::testing::Test {
     InProcessDevice device{clock, port};
     ManualPump pump{clock};
     std::ostringstream out, err;
+    std::istringstream stdIn; // standard input
     fs::path dir;
 
     void SetUp() override
@@ -86,7 +87,7 @@ struct CliFixture : ::testing::Test {
         err.str({});
         arguments.prepend(QStringLiteral("zeltra"));
         cli::CliPlatform platform{clock, port, pump};
-        cli::Console console{out, err, false};
+        cli::Console console{out, err, false, &stdIn};
         return cli::run(arguments, platform, console);
     }
 
