@@ -11,10 +11,48 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: zeltra-editor [OPTION]...\n"
+    "The desktop editor and remote control of the ZELTRA karaoke effects processor: every\n"
+    "parameter of the processor is a control of one window, and each edit goes to the\n"
+    "processor over RS-232 while the editor is online.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help       show this text and exit\n"
+    "      --version    print the version and exit\n"
+    "\n"
+    "Qt's own options (-platform NAME, -style NAME, ...) are passed to Qt.\n"
+    "\n"
+    "The window's settings menu connects and disconnects; at start-up the editor looks for\n"
+    "the processor on COM8 down to COM1.\n"
+    "\n"
+    "Environment:\n"
+    "  ZELTRA_COM<n>=PATH   make COM<n> the device at PATH (a USB adapter, a pseudo-terminal)\n";
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    // Answered before QApplication exists, so that they need no display (man pages are made
+    // from them at build time).
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("zeltra-editor %s\n", ZELTRA_VERSION);
+            return 0;
+        }
+    }
+
     QApplication app(argc, argv);
     // Ties the window to its desktop entry (name and icon in the task bar and dock).
     QGuiApplication::setDesktopFileName(QStringLiteral("zeltra-editor"));
