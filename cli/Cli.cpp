@@ -33,9 +33,15 @@ const OptionForm PortOption{"port", "DEV",
                             "The device path (/dev/ttyUSB0, a pty) or COM1..COM16, mapped as the "
                             "editor maps it (ZELTRA_COM<n>=<path> wins).",
                             true, Completes::Ports};
-const OptionForm TimeoutOption{"timeout", "SECONDS", "Time for the whole command (default 20)."};
-const OptionForm TraceOption{"trace", "FILE", "Write every byte sent and received, with its time, to FILE.", false,
-                             Completes::Files};
+const OptionForm TimeoutOption{"timeout", "SECONDS",
+                               "Give up after this long without progress: no ready reply, acknowledgement or block "
+                               "(default 20)."};
+const OptionForm DeadlineOption{"deadline", "SECONDS",
+                                "Give up when the whole command has taken this long (default: no limit)."};
+const OptionForm TraceOption{"trace", "FILE",
+                             "Write every byte sent and received, with its time, to FILE as it happens; - for "
+                             "standard error.",
+                             false, Completes::Files};
 
 } // namespace
 
@@ -260,25 +266,41 @@ int setCommand(Invocation& in)
     // checked again just before it is applied, against the ranges the window has by then.
     for (const std::string& text : in.arguments) {
         const auto resolved = resolveSetting(session.form(), text);
-        if (const auto* refusal = std::get_if<std::string>(&resolved)) return in.fail(UsageError, *refusal);
+        if (const auto* refusal = std::get_if<std::string>(&resolved)) return session.fail(UsageError, *refusal);
     }
     if (const int s = session.openPort()) return s;
     if (const int s = session.connect()) return s;
 
+    // A stop part-way says which settings reached the processor.
     Form1& form = session.form();
-    for (const std::string& text : in.arguments) {
+    const std::size_t total = in.arguments.size();
+    const auto applied = [&](std::size_t done) {
+        return "applied " + std::to_string(done) + " of " + std::to_string(total);
+    };
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::string& text = in.arguments[i];
+        session.setStage(applied(i) + "; stopped at " + text);
         const auto resolved = resolveSetting(form, text);
-        if (const auto* refusal = std::get_if<std::string>(&resolved))
-            return disconnectAfter(session, session.fail(UsageError, *refusal));
+        if (const auto* refusal = std::get_if<std::string>(&resolved)) {
+            // The refusal names the setting, which the stage has named already.
+            const std::size_t named = refusal->rfind(text + ": ", 0) == 0 ? text.size() + 2 : 0;
+            const int refused = session.fail(UsageError, refusal->substr(named));
+            session.setStage(applied(i));
+            return disconnectAfter(session, refused);
+        }
         const Setting& setting = std::get<Setting>(resolved);
         bool acted = true;
         for (int step = 0; acted; ++step) {
             if (const int s = session.perform([&] { acted = applyStep(form, setting, step); }, "sending " + text))
                 return s;
         }
-        if (!settingReached(form, setting))
-            return disconnectAfter(session, session.fail(UsageError, text + ": the control did not take the value"));
+        if (!settingReached(form, setting)) {
+            const int refused = session.fail(UsageError, "the control did not take the value");
+            session.setStage(applied(i));
+            return disconnectAfter(session, refused);
+        }
     }
+    session.setStage(applied(total));
     return disconnectAfter(session, Success);
 }
 
@@ -375,11 +397,13 @@ void printOverview(std::ostream& out)
            "The ZELTRA editor without its window: the same controls, link, presets and bulk download.\n\n"
            "Commands:\n";
     for (const CommandForm& c : commands()) out << "  " << padded(c.synopsis, 38) << c.summary << '\n';
-    out << "\nEach command takes --help. Device commands take --timeout SECONDS (default 20) and --trace FILE.\n"
+    out << "\nEach command takes --help. Device commands take --timeout SECONDS (the longest time without\n"
+           "progress, default 20), --deadline SECONDS (for the whole command, none by default) and --trace FILE.\n"
            "zeltra help COMMAND is COMMAND --help; zeltra --version prints the version. A FILE of - is\n"
            "standard input; --out - is standard output.\n"
            "Exit status: 0 success (diff: no difference), 1 diff found differences, 2 usage error or refused\n"
-           "setting, 3 link failure, 4 file refused or unreadable.\n";
+           "setting, 3 link failure, 4 file refused or unreadable; a device command stopped by SIGINT, SIGTERM\n"
+           "or SIGHUP ends with 130, 143 or 129 once the device is told the link ends.\n";
 }
 
 } // namespace
@@ -391,6 +415,7 @@ std::vector<OptionForm> optionsOf(const CommandForm& c)
     options.insert(options.end(), c.options.begin(), c.options.end());
     if (c.device) {
         options.push_back(TimeoutOption);
+        options.push_back(DeadlineOption);
         options.push_back(TraceOption);
     }
     return options;
@@ -460,6 +485,19 @@ std::optional<std::string> dashedValue(const QStringList& arguments)
             return argument.toStdString();
     }
     return std::nullopt;
+}
+
+// The arguments as a shell would take them back, for the trace's heading.
+std::string commandLine(const QStringList& arguments)
+{
+    QStringList words;
+    for (const QString& word : arguments) {
+        const bool plain = !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) {
+            return c.isLetterOrNumber() || QStringLiteral("-_./=:,+@%").contains(c);
+        });
+        words << (plain ? word : "'" + QString(word).replace("'", "'\\''") + "'");
+    }
+    return words.join(' ').toStdString();
 }
 
 int runCommand(const QStringList& arguments, CliPlatform& platform, Console& console, WatchedOutput& output)
@@ -533,12 +571,15 @@ int runCommand(const QStringList& arguments, CliPlatform& platform, Console& con
 
     if (command->device) {
         in.device.device = parser.value("port").toStdString();
-        if (parser.isSet("timeout")) {
-            const std::optional<double> limit = seconds(parser.value("timeout"));
-            if (!limit) return in.usage("--timeout needs a number of seconds above 0");
-            in.device.timeoutSeconds = *limit;
+        for (const auto& [option, limit] :
+             {std::pair{"timeout", &in.device.timeoutSeconds}, std::pair{"deadline", &in.device.deadlineSeconds}}) {
+            if (!parser.isSet(option)) continue;
+            const std::optional<double> value = seconds(parser.value(option));
+            if (!value) return in.usage(std::string("--") + option + " needs a number of seconds above 0");
+            *limit = *value;
         }
         if (parser.isSet("trace")) in.device.tracePath = parser.value("trace").toStdString();
+        in.device.commandLine = commandLine(arguments);
     }
     return command->run(in);
 }

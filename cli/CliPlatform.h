@@ -7,6 +7,7 @@
 #include <functional>
 #include <istream>
 #include <ostream>
+#include <string>
 
 namespace zeltra::cli {
 
@@ -17,6 +18,10 @@ enum ExitStatus : int {
     UsageError = 2,  // bad arguments, or a setting or slot the editor refuses
     LinkFailure = 3, // the engine gave up, no answer in time, or the port is missing or gone
     FileRefused = 4, // a preset the reader would not fully read, or a file that cannot be written
+    // Stopped by a signal: the shell's 128 + its number.
+    HungUp = 129,      // SIGHUP: the terminal went away
+    Interrupted = 130, // SIGINT: Ctrl+C
+    Terminated = 143,  // SIGTERM
 };
 
 // How the tool lets the link run: the Qt event loop in the program, virtual time in tests.
@@ -26,6 +31,9 @@ public:
     // Runs events until done() holds or limitMs have passed; the result of done(). done() is
     // asked between events only, never from inside a handler.
     virtual bool runUntil(const std::function<bool()>& done, std::int64_t limitMs) = 0;
+    // While events run, calls react on this thread whenever descriptor (the read end of a
+    // pipe) has bytes to read; react must read them. An empty react ends the watch.
+    virtual void watch(std::intptr_t descriptor, std::function<void()> react) = 0;
 };
 
 // What a device command drives.
@@ -33,6 +41,9 @@ struct CliPlatform {
     Scheduler& scheduler;
     SerialPort& port;
     EventPump& pump;
+    // Waits at most limitMs for what was written to the device to leave the computer, before
+    // the port is closed under it; none where a write is on the line at once (tests).
+    std::function<void(const std::string& device, std::int64_t limitMs)> waitUntilSent = {};
 };
 
 // Where output goes. Bytes are UTF-8 whatever the locale.

@@ -32,7 +32,7 @@ struct CommandForm {
     const char* synopsis; // what follows "zeltra "
     const char* summary;
     const char* details;
-    bool device; // takes --port, --timeout and --trace
+    bool device; // takes --port, --timeout, --deadline and --trace
     std::vector<OptionForm> options;
     std::vector<ArgumentForm> arguments;
     int minArguments;

@@ -17,14 +17,14 @@ std::string hexPairs(const Bytes& bytes)
     return out;
 }
 
-TraceSerialPort::TraceSerialPort(SerialPort& port, std::ostream& out, const Scheduler& clock)
+TraceSerialPort::TraceSerialPort(SerialPort& port, std::ostream* out, const Scheduler& clock)
     : port_(port), out_(out), clock_(clock)
 {
     port_.onReceive = [this] {
         if (onReceive) onReceive();
     };
     port_.onError = [this](const PortError& error) {
-        line("fault", error.detail);
+        note("fault", error.detail);
         if (onError) onError(error);
     };
 }
@@ -33,22 +33,29 @@ TraceSerialPort::~TraceSerialPort()
 {
     port_.onReceive = nullptr;
     port_.onError = nullptr;
-    out_.flush();
 }
 
-void TraceSerialPort::line(const std::string& what, const std::string& rest)
+void TraceSerialPort::writeLine(const std::string& text)
 {
+    if (!out_) return;
+    *out_ << text << '\n';
+    out_->flush();
+}
+
+void TraceSerialPort::note(const std::string& what, const std::string& rest)
+{
+    if (!out_) return;
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%8.3f", static_cast<double>(clock_.nowMs()) / 1000.0);
-    out_ << stamp << ' ' << what;
-    if (!rest.empty()) out_ << ' ' << rest;
-    out_ << '\n';
+    writeLine(std::string(stamp) + ' ' + what + (rest.empty() ? "" : " " + rest));
 }
+
+void TraceSerialPort::heading(const std::string& text) { writeLine("# " + text); }
 
 bool TraceSerialPort::open()
 {
     const bool opened = port_.open();
-    line(opened ? "open" : "open-failed", opened ? std::string() : port_.lastError().detail);
+    note(opened ? "open" : "open-failed", opened ? std::string() : port_.lastError().detail);
     return opened;
 }
 
@@ -56,27 +63,29 @@ void TraceSerialPort::close()
 {
     const bool wasOpen = port_.isOpen();
     port_.close();
-    if (wasOpen) line("close", {});
+    if (wasOpen) note("close", {});
 }
 
 bool TraceSerialPort::applySettings(const PortSettings& settings)
 {
     const bool applied = port_.applySettings(settings);
-    line(applied ? "settings" : "settings-failed", settings.settings);
+    note(applied ? "settings" : "settings-failed", settings.settings);
     return applied;
 }
 
 bool TraceSerialPort::write(const Bytes& bytes)
 {
     const bool written = port_.write(bytes);
-    line(written ? "tx" : "tx-failed", hexPairs(bytes));
+    if (out_) note(written ? "tx" : "tx-failed", hexPairs(bytes));
     return written;
 }
 
 Bytes TraceSerialPort::readAll()
 {
     Bytes bytes = port_.readAll();
-    if (!bytes.empty()) line("rx", hexPairs(bytes));
+    if (bytes.empty()) return bytes;
+    if (out_) note("rx", hexPairs(bytes));
+    if (received) received(bytes);
     return bytes;
 }
 

@@ -1,8 +1,9 @@
 // zeltra: the command-line tool. Wiring only: the Qt Core event loop, the scheduler and serial
 // port the editor uses, and the standard streams.
 #include "cli/Cli.h"
-#include "qt/QtEventPump.h"
+#include "cli/PortDrain.h"
 #include "cli/Terminal.h"
+#include "qt/QtEventPump.h"
 #include "qt/QtScheduler.h"
 #include "qt/QtSerialPort.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char* argv[])
     zeltra::QtScheduler scheduler;
     zeltra::QtSerialPort port;
     zeltra::QtEventPump pump;
-    zeltra::cli::CliPlatform platform{scheduler, port, pump};
+    zeltra::cli::CliPlatform platform{scheduler, port, pump, zeltra::cli::waitUntilSent};
     zeltra::cli::Console console{std::cout, std::cerr, zeltra::cli::standardErrorIsTerminal(), &std::cin};
     const int status = zeltra::cli::run(QCoreApplication::arguments(), platform, console);
     std::cout.flush();

@@ -12,6 +12,8 @@ PortSettings linkPortSettings()
     return s;
 }
 
+Bytes exitFrame() { return makeFrame(9, 0x01, 0x00); }
+
 namespace {
 bool configure(SerialPort& port)
 {
@@ -63,8 +65,7 @@ bool confirmExit(Form1& form)
     if (answer != MsgAnswer::Ok) return false;
     SerialPort& port = form.MSComm1;
     if (port.isOpen()) {
-        Bytes goodbye = makeFrame(9, 0x01, 0x00);
-        port.write(goodbye);
+        port.write(exitFrame());
         port.close();
     }
     return true;

@@ -9,6 +9,10 @@ class Form1;
 // 38400 baud, no parity, 8 data bits, 1 stop bit, raw bytes, notify on every byte.
 PortSettings linkPortSettings();
 
+// The frame that tells the device the host is leaving, written as it is, without the poll
+// (the window's exit; the command-line tool when it is stopped).
+Bytes exitFrame();
+
 // Tries COM8 down to COM1, keeps the first that opens and tells the user which; the port
 // list shows the choice. Returns the port opened, 0 for none.
 int scanPorts(Form1& form);

@@ -15,21 +15,42 @@
 #include <fstream>
 #include <sstream>
 
+#include <poll.h>
+
 namespace zeltra::testing {
 
 namespace fs = std::filesystem;
 
-// Virtual time stands in for the Qt event loop.
+// Virtual time stands in for the Qt event loop; a watched descriptor is looked at between
+// events, as the loop's notifier would.
 class ManualPump : public cli::EventPump {
 public:
     explicit ManualPump(ManualScheduler& clock) : clock_(clock) {}
     bool runUntil(const std::function<bool()>& done, std::int64_t limitMs) override
     {
-        return clock_.runUntil(done, limitMs);
+        return clock_.runUntil(
+            [&] {
+                if (react_ && readable()) react_();
+                return done();
+            },
+            limitMs);
+    }
+    void watch(std::intptr_t descriptor, std::function<void()> react) override
+    {
+        descriptor_ = static_cast<int>(descriptor);
+        react_ = std::move(react);
     }
 
 private:
+    bool readable() const
+    {
+        pollfd watched{descriptor_, POLLIN, 0};
+        return descriptor_ >= 0 && ::poll(&watched, 1, 0) == 1 && (watched.revents & POLLIN) != 0;
+    }
+
     ManualScheduler& clock_;
+    int descriptor_ = -1;
+    std::function<void()> react_;
 };
 
 inline std::string readFile(const fs::path& path)
@@ -91,11 +112,14 @@ struct CliFixture : ::testing::Test {
         return cli::run(arguments, platform, console);
     }
 
-    // Every frame the device took in, as uppercase hex pairs.
+    // Every frame the device took in, as uppercase hex pairs. alsoOnReceived, when set, is
+    // told of everything the device takes in, as the model tells it.
     std::vector<std::string> framesReceived;
+    std::function<void(DeviceModel::Received kind, const Bytes& bytes)> alsoOnReceived;
     void recordFrames()
     {
         device.model().onReceived = [this](DeviceModel::Received kind, const Bytes& bytes) {
+            if (alsoOnReceived) alsoOnReceived(kind, bytes);
             if (kind != DeviceModel::Received::Frame) return;
             std::string hex;
             for (std::uint8_t b : bytes) {

@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
+
+#include <csignal>
 
 namespace zeltra::testing {
 namespace {
@@ -53,9 +56,10 @@ struct Outcome {
     std::string out, err;
 };
 
-Outcome zeltra(const QStringList& args)
+Outcome zeltra(const QStringList& args, const fs::path& folder = {})
 {
     QProcess process;
+    if (!folder.empty()) process.setWorkingDirectory(QString::fromStdString(folder.string()));
     process.start(QStringLiteral(ZELTRA_CLI_PATH), args);
     Outcome run;
     run.finished = process.waitForFinished(60000);
@@ -166,7 +170,8 @@ TEST_F(CliOverPty, ASilentSimulatorMakesPullEndWithStatus3WithinItsTimeout)
     const Outcome pull = zeltra({"pull", "--port", sim.device(), "--out", path("never.ktv3"), "--timeout", "1"});
     ASSERT_TRUE(pull.finished);
     EXPECT_EQ(pull.status, 3);
-    EXPECT_NE(pull.err.find("no answer within the 1 s of --timeout"), std::string::npos) << pull.err;
+    EXPECT_NE(pull.err.find("ran out of its 1 s without progress (--timeout) while loading"), std::string::npos)
+        << pull.err;
     EXPECT_FALSE(fs::exists(dir / "never.ktv3"));
 }
 
@@ -187,6 +192,87 @@ TEST_F(CliOverPty, ARefusedFileMakesPushEndWithStatus4WithoutOpeningThePort)
     int opens = 0;
     for (std::string line; std::getline(log, line);) opens += line.find(" open ") != std::string::npos;
     EXPECT_EQ(opens, 1);
+}
+
+TEST_F(CliOverPty, ARecallWithEveryReplySixtyMillisecondsLateSucceedsWithTheDefaultTimeout)
+{
+    Sim sim({"--delay", "60"}, dir / "sim.log");
+    ASSERT_FALSE(sim.device().isEmpty());
+
+    // The connect's load, the recall's and the disconnect take well over 20 s at this pace.
+    const Outcome recall = zeltra({"recall", "--port", sim.device(), "3"});
+    ASSERT_TRUE(recall.finished);
+    EXPECT_EQ(recall.status, 0) << recall.err;
+    EXPECT_EQ(recall.err, "");
+}
+
+TEST_F(CliOverPty, SigintDuringTheLoadTellsTheDeviceTheLinkEndsCompletesTheTraceAndEndsWith130)
+{
+    // As a shell's foreground job gets them: a run of this test in a script's background would
+    // hand SIGINT on ignored.
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) std::signal(number, SIG_DFL);
+    Sim sim({"--log"}, dir / "sim.log");
+    ASSERT_FALSE(sim.device().isEmpty());
+    const fs::path trace = dir / "trace.txt";
+
+    QProcess pull;
+    pull.start(QStringLiteral(ZELTRA_CLI_PATH), {"pull", "--port", sim.device(), "--out", path("never.ktv3"),
+                                                 "--trace", QString::fromStdString(trace.string())});
+    ASSERT_TRUE(pull.waitForStarted(5000));
+    // The trace is written as the load goes: block 5 shows there while the command still runs.
+    bool seenLive = false;
+    while (!seenLive && !pull.waitForFinished(20)) seenLive = readFile(trace).find(" rx 10 05 ") != std::string::npos;
+    ASSERT_TRUE(seenLive) << readFile(trace);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pull.processId()), SIGINT), 0);
+    ASSERT_TRUE(pull.waitForFinished(10000));
+    EXPECT_EQ(pull.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pull.exitCode(), 130) << pull.readAllStandardError().toStdString();
+    EXPECT_FALSE(fs::exists(dir / "never.ktv3"));
+
+    std::vector<std::string> lines;
+    std::istringstream in(readFile(trace));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_NE(lines.back().find(" end stopped by SIGINT at block "), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("; the device was told the link ends"), std::string::npos) << lines.back();
+    EXPECT_NE(lines[lines.size() - 2].find(" close"), std::string::npos) << lines[lines.size() - 2];
+    EXPECT_NE(lines[lines.size() - 3].find(" tx A5 67 35 31 31 30 02 01 00"), std::string::npos);
+    // The simulator took the exit frame after the load's last request; it closes its side last.
+    std::string log;
+    for (int i = 0; i < 100 && log.find(" closed") == std::string::npos; ++i) {
+        QThread::msleep(20);
+        log = readFile(dir / "sim.log");
+    }
+    const std::size_t exit = log.rfind("frame  A5 67 35 31 31 30 02 01 00");
+    ASSERT_NE(exit, std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    EXPECT_EQ(log.find("frame  A5 67 35 31 31 30 05", exit), std::string::npos);
+}
+
+TEST_F(CliOverPty, TheTraceGoesToStandardErrorWithADash)
+{
+    Sim sim({}, dir / "sim.log");
+    ASSERT_FALSE(sim.device().isEmpty());
+
+    const Outcome probe = zeltra({"probe", "--port", sim.device(), "--trace", "-"});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    EXPECT_NE(probe.err.find("# port " + sim.device().toStdString() + " at 38400,n,8,1\n"), std::string::npos)
+        << probe.err;
+    EXPECT_NE(probe.err.find(" tx D7\n"), std::string::npos) << probe.err;
+    EXPECT_NE(probe.err.find(" rx 5A 79\n"), std::string::npos) << probe.err;
+}
+
+TEST_F(CliOverPty, APortPathRelativeToTheFolderIsOpenedAsItIsAndOnlyAnUnknownBareNameUnderDev)
+{
+    Sim sim({"--link", path("sim.tty")}, dir / "sim.log");
+    ASSERT_FALSE(sim.device().isEmpty());
+
+    const Outcome probe = zeltra({"probe", "--port", "sim.tty"}, dir);
+    EXPECT_EQ(probe.status, 0) << probe.err;
+    EXPECT_EQ(probe.out, "sim.tty: a processor answers\n");
+
+    const Outcome missing = zeltra({"probe", "--port", "zeltra-no-such-port"}, dir);
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_TRUE(missing.err.starts_with("zeltra probe: cannot open /dev/zeltra-no-such-port: ")) << missing.err;
 }
 
 } // namespace
