@@ -13,7 +13,11 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtCore/qtestsupport_core.h>
 
@@ -540,6 +544,43 @@ TEST_F(QtDialogsTest, MessageBoxShowsTheTextsAndMapsTheAnswer)
         EXPECT_EQ(icon, c.qtIcon);
         EXPECT_EQ(hasCancel, c.buttons == MsgButtons::OkCancel);
     }
+}
+
+// The start-up scan's details: a device and the system's reason for each port tried, and the
+// advice. Shown, they are read whole: no line wraps, nothing scrolls, nothing is cut off.
+TEST_F(QtDialogsTest, DetailsShowEveryLineWhole)
+{
+    std::vector<PortAttempt> refused;
+    for (int n = 8; n >= 1; --n) {
+        const bool denied = n % 2 == 0;
+        refused.push_back({n, PortError{denied ? PortErrorKind::PermissionDenied : PortErrorKind::Busy, "",
+                                        "/dev/ttyUSB" + std::to_string(n - 1),
+                                        denied ? "Permission denied" : "Device or resource busy"}});
+    }
+    int lines = 0, blocks = 0;
+    bool scrolls = true, inside = false;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        for (QPushButton* b : box->findChildren<QPushButton*>())
+            if (b != box->button(QMessageBox::Ok)) b->click(); // the details button
+        QTimer::singleShot(0, box, [&, box] {
+            const auto* edit = box->findChild<QTextEdit*>();
+            if (edit && edit->isVisible()) {
+                for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next()) {
+                    lines += b.layout()->lineCount();
+                    ++blocks;
+                }
+                scrolls = edit->verticalScrollBar()->isVisible() || edit->horizontalScrollBar()->isVisible();
+                inside = box->rect().contains(QRect(edit->mapTo(box, QPoint(0, 0)), edit->size()));
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+    });
+    dialogs.messageBox("当前没有空闲端口或端口被占用,请检查端口设置!", MsgButtons::Ok, MsgIcon::Critical, "提示",
+                       portErrorDetails(refused));
+    EXPECT_EQ(blocks, 10);
+    EXPECT_EQ(lines, blocks) << "a line wrapped";
+    EXPECT_FALSE(scrolls);
+    EXPECT_TRUE(inside);
 }
 
 TEST_F(QtDialogsTest, InputBoxGivesTheTypedTextOrNothingOnCancel)
