@@ -2,6 +2,7 @@
 
 #include "form/Form1.h"
 #include "link/Frame.h"
+#include "link/PortErrorDetails.h"
 
 namespace zeltra {
 
@@ -27,10 +28,12 @@ bool configure(SerialPort& port)
 int scanPorts(Form1& form)
 {
     SerialPort& port = form.MSComm1;
+    std::vector<PortAttempt> refused;
     int n = 8;
     for (; n >= 1; --n) {
         port.setPortNumber(n);
         if (port.open()) break;
+        refused.push_back({n, port.lastError()});
     }
     if (n >= 1) {
         form.dialogs.messageBox("已选择COM" + std::to_string(n) + "为通信端口", MsgButtons::Ok, MsgIcon::None,
@@ -39,7 +42,7 @@ int scanPorts(Form1& form)
     } else {
         // COM1, the last port tried, stays set: a later connect tries it again.
         form.dialogs.messageBox("当前没有空闲端口或端口被占用,请检查端口设置!", MsgButtons::Ok, MsgIcon::Critical,
-                                "提示");
+                                "提示", portErrorDetails(refused));
         form.Combo1.setText("请选择其他通信端口");
     }
     configure(port);
@@ -54,7 +57,7 @@ void choosePort(Form1& form)
     const bool configured = configure(port);
     if (!configured || (!port.isOpen() && !port.open())) {
         form.dialogs.messageBox("打开串口失败！", MsgButtons::Ok, MsgIcon::Critical, Form1::Caption,
-                                port.lastError().detail);
+                                portErrorDetails(port.lastError(), port.portNumber()));
     }
 }
 

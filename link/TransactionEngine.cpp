@@ -2,6 +2,7 @@
 
 #include "form/Form1.h"
 #include "link/FrameBuilder.h"
+#include "link/PortErrorDetails.h"
 #include "link/ReplyTable.h"
 #include "link/LoadingView.h"
 #include "params/BlockTable.h"
@@ -119,7 +120,8 @@ void TransactionEngine::lineLost(const PortError& error)
     goOffline();
     endingLink_ = false;
     leaveLoadingView(f_);
-    f_.dialogs.messageBox(ConnectFailed, MsgButtons::Ok, MsgIcon::Critical, "系统提示", error.detail);
+    f_.dialogs.messageBox(ConnectFailed, MsgButtons::Ok, MsgIcon::Critical, "系统提示",
+                          portErrorDetails(error, f_.MSComm1.portNumber()));
 }
 
 void TransactionEngine::goOffline()

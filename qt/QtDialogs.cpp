@@ -2,9 +2,18 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStringList>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace zeltra {
 
@@ -24,6 +33,32 @@ QMessageBox::Icon qtIcon(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// Sizes the box's details to show every line whole, as far as the screen allows: Qt's own fit
+// about five short lines, and the serial port messages list a device and the system's reason
+// for each port tried.
+void fitDetails(QMessageBox& box)
+{
+    auto* edit = box.findChild<QTextEdit*>();
+    if (!edit) return;
+    // Measured unwrapped, in the fonts the text is shown in (Chinese lines take a fallback
+    // font with taller lines than the box's own).
+    const std::unique_ptr<QTextDocument> text(edit->document()->clone());
+    text->setTextWidth(-1);
+    const QSizeF natural = text->size();
+    const int frame = 2 * edit->frameWidth();
+    const int wide = static_cast<int>(std::ceil(natural.width())) + frame;
+    const int tall = static_cast<int>(std::ceil(natural.height())) + frame;
+    // A message box grows no wider than Qt lets it (1000 pixels, or the whole of a small
+    // screen); lines that do not fit then wrap rather than scroll.
+    const QSize screen = box.screen()->availableGeometry().size();
+    const int boxLimit = screen.width() <= 1024 ? screen.width() : std::min(screen.width() - 480, 1000);
+    const QMargins around = box.layout() ? box.layout()->contentsMargins() : QMargins();
+    const int height = std::max(std::min(tall, screen.height() / 2), edit->minimumHeight());
+    const int scrollBar = height < tall ? edit->verticalScrollBar()->sizeHint().width() : 0;
+    edit->setMinimumWidth(std::min(wide + scrollBar, boxLimit - around.left() - around.right()));
+    edit->setFixedHeight(height);
+}
+
 } // namespace
 
 MsgAnswer QtDialogs::messageBox(const std::string& text, MsgButtons buttons, MsgIcon icon,
@@ -39,7 +74,10 @@ MsgAnswer QtDialogs::messageBox(const std::string& text, MsgButtons buttons, Msg
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
     }
-    if (!detail.empty()) box.setDetailedText(qs(detail));
+    if (!detail.empty()) {
+        box.setDetailedText(qs(detail));
+        fitDetails(box);
+    }
     box.exec();
     if (buttons == MsgButtons::Ok) return MsgAnswer::Ok; // however the box was closed
     return box.clickedButton() == box.button(QMessageBox::Ok) ? MsgAnswer::Ok : MsgAnswer::Cancel;

@@ -5,11 +5,19 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -19,6 +27,70 @@ namespace {
 
 // Bounds the loops that pull bytes through Qt: a line that never goes quiet must not hang us.
 constexpr int maxPulls = 64;
+
+struct Holder {
+    long pid = 0;
+    std::string name;
+};
+
+#ifdef _WIN32
+std::string deviceNamed(const std::string& name) { return name; }
+std::string unmappedHint(int) { return {}; }
+// Windows opens a port for one handle only and says "access denied" to the next.
+bool mayUse(const std::string&) { return true; }
+int lockDevice(const std::string&, int& refusal)
+{
+    refusal = 0;
+    return -1;
+}
+void unlockDevice(int) {}
+Holder holderOf(const std::string&) { return {}; }
+#else
+std::string deviceNamed(const std::string& name) { return "/dev/" + name; }
+
+std::string unmappedHint(int n)
+{
+    return " (no serial device has this number; ZELTRA_COM" + std::to_string(n) + "=<device path> assigns one)";
+}
+
+bool mayUse(const std::string& device) { return ::access(device.c_str(), R_OK | W_OK) == 0; }
+
+// Claims the device for this port before Qt opens it: Qt's lock files go by the name used (a
+// link and the node it points to get one each) and do not stop root, and record locks do not
+// conflict inside one process. A whole-file lock belongs to the open file, so it catches all
+// three; it is taken on an open of our own, before Qt's open sets up the line, so that a
+// refused open leaves the holder's line as it was. Returns the open that holds the lock (-1
+// for none) and sets refusal to the errno of a refusal. Where the device cannot be opened or
+// not locked, there is no lock, and Qt's open says what is wrong.
+int lockDevice(const std::string& device, int& refusal)
+{
+    refusal = 0;
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    if (errno == EWOULDBLOCK) refusal = errno;
+    ::close(fd);
+    return -1;
+}
+
+void unlockDevice(int fd)
+{
+    if (fd >= 0) ::close(fd);
+}
+
+// Who holds the device's lock, where the system tells.
+Holder holderOf(const std::string& device)
+{
+    struct stat st {};
+    if (::stat(device.c_str(), &st) != 0) return {};
+    std::ifstream locks("/proc/locks");
+    const std::string text((std::istreambuf_iterator<char>(locks)), std::istreambuf_iterator<char>());
+    Holder holder;
+    holder.pid = QtSerialPort::flockHolder(text, major(st.st_dev), minor(st.st_dev), st.st_ino);
+    if (holder.pid > 0) std::getline(std::ifstream("/proc/" + std::to_string(holder.pid) + "/comm"), holder.name);
+    return holder;
+}
+#endif
 
 } // namespace
 
@@ -103,60 +175,105 @@ QtSerialPort::~QtSerialPort()
     onError = nullptr;
     port_.disconnect();
     if (port_.isOpen()) port_.close();
+    unlockDevice(lock_);
 }
 
 std::string QtSerialPort::deviceFor(int n) const { return ComPortMap::fromSystem().device(n); }
 
 std::string QtSerialPort::devicePath() const { return path_.empty() ? deviceFor(number_) : path_; }
 
+std::string QtSerialPort::systemLocation(const std::string& portName)
+{
+    const auto startsWith = [&](const char* prefix) { return portName.rfind(prefix, 0) == 0; };
+    if (startsWith("/") || startsWith("./") || startsWith("../")) return portName;
+    return deviceNamed(portName);
+}
+
+long QtSerialPort::flockHolder(const std::string& procLocks, unsigned major, unsigned minor, unsigned long inode)
+{
+    // "1: FLOCK  ADVISORY  WRITE 4242 00:1b:3 0 EOF"; a waiter's line has "->" before its kind.
+    std::istringstream lines(procLocks);
+    for (std::string text; std::getline(lines, text);) {
+        std::istringstream fields(text);
+        std::string id, kind, mode, access, file;
+        long pid = 0;
+        if (!(fields >> id >> kind >> mode >> access >> pid >> file) || kind != "FLOCK") continue;
+        unsigned fileMajor = 0, fileMinor = 0;
+        unsigned long fileInode = 0;
+        char colon1 = 0, colon2 = 0;
+        std::istringstream numbers(file);
+        numbers >> std::hex >> fileMajor >> colon1 >> fileMinor >> colon2 >> std::dec >> fileInode;
+        if (numbers && colon1 == ':' && colon2 == ':' && fileMajor == major && fileMinor == minor &&
+            fileInode == inode && pid > 0)
+            return pid;
+    }
+    return 0;
+}
+
 PortError QtSerialPort::openFailure(QSerialPort::SerialPortError error, const std::string& device,
-                                    const std::string& reason, bool deviceAccessible)
+                                    const std::string& reason, bool deviceAccessible, long holderPid,
+                                    const std::string& holderName)
 {
     const std::string said = device + ": " + reason;
-    const std::string inUse = "\nAnother program is using the port: close it, or choose another port.";
+    std::string program = "Another program";
+    if (holderPid > 0)
+        program += " (process " + std::to_string(holderPid) + (holderName.empty() ? "" : ", " + holderName) + ")";
+    PortError busy{PortErrorKind::Busy, said + "\n" + program + " is using the port: close it, or choose another port.",
+                   device, reason};
+    busy.holderPid = holderPid;
+    busy.holderName = holderName;
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
-        return {PortErrorKind::NoSuchDevice, said};
+        return {PortErrorKind::NoSuchDevice, said, device, reason};
     case QSerialPort::PermissionError:
 #ifdef _WIN32
         // Windows says "access denied" for a port another program holds.
         (void)deviceAccessible;
-        return {PortErrorKind::Busy, said + inUse};
+        return busy;
 #else
-        if (deviceAccessible) return {PortErrorKind::Busy, said + inUse};
+        if (deviceAccessible) return busy;
         return {PortErrorKind::PermissionDenied,
                 said + "\nThis user may not use serial ports. Add it to the dialout group with "
-                       "\"sudo usermod -aG dialout $USER\", then log out and in again."};
+                       "\"sudo usermod -aG dialout $USER\", then log out and in again.",
+                device, reason};
 #endif
+    case QSerialPort::ResourceError:
+        // An open that fails with "Input/output error": a built-in port without its chip, say.
+        return {PortErrorKind::IoError, said, device, reason};
     default:
-        return {PortErrorKind::Other, said};
+        return {PortErrorKind::Other, said, device, reason};
     }
 }
 
 bool QtSerialPort::open()
 {
+    const std::string name = devicePath();
+    const std::string device = systemLocation(name);
     if (port_.isOpen()) {
-        error_ = {PortErrorKind::Busy, devicePath() + ": already open"};
+        error_ = {PortErrorKind::Busy, device + ": already open", device, "already open"};
         return false;
     }
-    const std::string device = devicePath();
-    if (device.empty()) {
-        std::string detail = "COM" + std::to_string(number_) + ": no such device";
-#ifndef _WIN32
-        detail += " (no serial device has this number; ZELTRA_COM" + std::to_string(number_) +
-                  "=<device path> assigns one)";
-#endif
-        error_ = {PortErrorKind::NoSuchDevice, detail};
+    if (name.empty()) {
+        error_ = {PortErrorKind::NoSuchDevice,
+                  "COM" + std::to_string(number_) + ": no such device" + unmappedHint(number_)};
+        return false;
+    }
+    int refused = 0;
+    lock_ = lockDevice(device, refused);
+    if (refused != 0) {
+        const Holder holder = holderOf(device);
+        error_ = openFailure(QSerialPort::PermissionError, device, std::strerror(refused), true, holder.pid,
+                             holder.name);
         return false;
     }
     Quiet quiet(*this);
-    port_.setPortName(QString::fromStdString(device));
+    port_.setPortName(QString::fromStdString(name));
     if (!port_.open(QIODevice::ReadWrite)) {
-        bool accessible = true;
-#ifndef _WIN32
-        accessible = ::access(device.c_str(), R_OK | W_OK) == 0;
-#endif
-        error_ = openFailure(port_.error(), device, port_.errorString().toStdString(), accessible);
+        unlockDevice(std::exchange(lock_, -1));
+        const QSerialPort::SerialPortError error = port_.error();
+        const Holder holder = error == QSerialPort::PermissionError ? holderOf(device) : Holder{};
+        error_ = openFailure(error, device, port_.errorString().toStdString(), mayUse(device), holder.pid,
+                             holder.name);
         port_.clearError();
         return false;
     }
@@ -170,6 +287,7 @@ void QtSerialPort::close()
 {
     Quiet quiet(*this);
     if (port_.isOpen()) port_.close();
+    unlockDevice(std::exchange(lock_, -1));
     port_.clearError();
     announced_ = 0;
 }
@@ -180,7 +298,8 @@ bool QtSerialPort::applySettings(const PortSettings& settings)
 {
     const auto line = parseLineSettings(settings.settings);
     if (!line) {
-        error_ = {PortErrorKind::Other, "unusable line settings \"" + settings.settings + "\""};
+        error_ = {PortErrorKind::Other, "unusable line settings \"" + settings.settings + "\"",
+                  systemLocation(devicePath())};
         return false;
     }
     Quiet quiet(*this);
@@ -194,7 +313,8 @@ bool QtSerialPort::applySettings(const PortSettings& settings)
     // the link reads everything at every notification anyway.
     port_.setReadBufferSize(0);
     if (!ok) {
-        error_ = {PortErrorKind::Other, port_.errorString().toStdString()};
+        const std::string reason = port_.errorString().toStdString();
+        error_ = {PortErrorKind::Other, reason, systemLocation(devicePath()), reason};
         port_.clearError();
     }
     if (settings.outBufferCount == 0) clearOutput();
@@ -316,12 +436,17 @@ void QtSerialPort::lineError(QSerialPort::SerialPortError error)
         // The rest answer our own calls, which report them through their results.
         return;
     }
-    // Qt's text alone names no port, and for a hang-up it is a leftover errno ("Numerical
-    // result out of range").
-    const std::string said = error == QSerialPort::ResourceError
-                                 ? port_.errorString().toStdString()
-                                 : "the line hung up: the device was unplugged or closed";
-    error_ = {PortErrorKind::Other, devicePath() + ": " + said};
+    // Qt's text alone names no port. A line that hung up reads end of file, and Qt's text
+    // for that is whatever errno was left over ("Numerical result out of range"): not quoted.
+    const bool hungUp = lineHungUp();
+    const std::string device = systemLocation(devicePath());
+    const std::string reason = error == QSerialPort::ResourceError ? port_.errorString().toStdString() : "";
+    error_ = {hungUp ? PortErrorKind::HungUp : PortErrorKind::IoError,
+              device + ": " +
+                  (hungUp ? "the line hung up: the device was unplugged or closed" +
+                                (reason.empty() ? "" : " (" + reason + ")")
+                          : reason),
+              device, reason};
     const PortError reported = error_;
     if (held_ > 0) {
         // Raised from inside a read or write: let the caller finish first.

@@ -54,11 +54,19 @@ public:
     // The device open() uses: the explicit path, else the COM number's device.
     std::string devicePath() const;
 
+    // The device Qt opens for a port name: a name without a folder is one in /dev.
+    static std::string systemLocation(const std::string& portName);
+
     // How a failed open is reported. deviceAccessible: whether this user may read and write
     // the device at all, which tells "permission denied" from "in use" (Qt reports both as
-    // PermissionError).
+    // PermissionError). holderPid and holderName: who holds a port in use, where known.
     static PortError openFailure(QSerialPort::SerialPortError error, const std::string& device,
-                                 const std::string& reason, bool deviceAccessible);
+                                 const std::string& reason, bool deviceAccessible, long holderPid = 0,
+                                 const std::string& holderName = {});
+
+    // The process that holds a whole-file lock (flock) on the file major:minor:inode, as a
+    // /proc/locks text lists it; 0 when it lists none.
+    static long flockHolder(const std::string& procLocks, unsigned major, unsigned minor, unsigned long inode);
 
 private:
     class Hold;
@@ -71,6 +79,8 @@ private:
     void drainSystemInput();
 
     QSerialPort port_;
+    // Our own open of the device while the port is open, which holds its lock; -1 for none.
+    int lock_ = -1;
     int number_ = 1;
     std::string path_;
     PortError error_;

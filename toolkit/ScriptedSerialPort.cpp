@@ -10,11 +10,30 @@ ScriptedSerialPort::ScriptedSerialPort(ManualScheduler& scheduler) : scheduler_(
                             [this] { return nextArrival(); });
 }
 
+namespace {
+
+std::string systemReason(PortErrorKind kind)
+{
+    switch (kind) {
+    case PortErrorKind::NoSuchDevice: return "No such file or directory";
+    case PortErrorKind::PermissionDenied: return "Permission denied";
+    case PortErrorKind::Busy: return "Device or resource busy";
+    case PortErrorKind::IoError: return "Input/output error";
+    case PortErrorKind::HungUp: return "";
+    case PortErrorKind::None:
+    case PortErrorKind::Other: break;
+    }
+    return "scripted failure";
+}
+
+} // namespace
+
 bool ScriptedSerialPort::open()
 {
     openAttempts.push_back(port_);
+    const std::string device = path_.empty() ? deviceFor(port_) : path_;
     if (open_) {
-        error_ = {PortErrorKind::Busy, "already open"};
+        error_ = {PortErrorKind::Busy, "already open", device, "already open"};
         return false;
     }
     if (!path_.empty() || freePorts.count(port_)) {
@@ -22,7 +41,9 @@ bool ScriptedSerialPort::open()
         error_ = {};
         return true;
     }
-    error_ = {openFailure, "scripted failure"};
+    const auto scripted = failures.find(port_);
+    const PortErrorKind kind = scripted == failures.end() ? openFailure : scripted->second;
+    error_ = {kind, "scripted failure", device, systemReason(kind)};
     return false;
 }
 

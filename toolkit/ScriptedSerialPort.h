@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace zeltra {
@@ -17,7 +18,10 @@ public:
 
     // Test set-up.
     std::set<int> freePorts{1};
+    // Why a port that is not free fails to open: its entry in failures, else openFailure. The
+    // error names the device and gives the reason a Linux system gives for that kind.
     PortErrorKind openFailure = PortErrorKind::Busy;
+    std::map<int, PortErrorKind> failures;
     std::function<void(const Bytes& written)> peer;
     void arrive(const Bytes& bytes, std::int64_t delayMs = 0);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zeltra {
@@ -22,12 +23,26 @@ struct PortSettings {
     int inputLen = 0;      // a read takes every waiting byte
 };
 
-enum class PortErrorKind { None, NoSuchDevice, PermissionDenied, Busy, Other };
+enum class PortErrorKind { None, NoSuchDevice, PermissionDenied, Busy, IoError, HungUp, Other };
 
 struct PortError {
+    PortError() = default;
+    PortError(PortErrorKind what, std::string english, std::string tried = {}, std::string said = {})
+        : kind(what), detail(std::move(english)), device(std::move(tried)), reason(std::move(said))
+    {
+    }
+
     PortErrorKind kind = PortErrorKind::None;
-    // What the operating system said, and how to put it right where that is known.
+    // In English, for the command-line tool and logs: the device, what the operating system
+    // said, and how to put it right where that is known.
     std::string detail;
+    // The device tried, as the system was asked for it; "" when the COM number has none.
+    std::string device;
+    // What the system (or Qt) said, in its own words; "" when it said nothing worth quoting.
+    std::string reason;
+    // Who holds a busy port, where the system tells: its process id (0: not known) and name.
+    long holderPid = 0;
+    std::string holderName;
 };
 
 // The one serial port. Opened by COM number (resolved by the implementation) or by path.

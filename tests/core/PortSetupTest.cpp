@@ -1,5 +1,7 @@
 #include "LinkFixture.h"
 
+#include "link/PortErrorDetails.h"
+
 namespace zeltra::testing {
 namespace {
 
@@ -30,15 +32,31 @@ TEST_F(PortSetupTest, StartUpRunsInOrderAndOpensTheHighestFreePortUpToCom8)
     EXPECT_TRUE(port.writes.empty());
 }
 
-TEST_F(PortSetupTest, NoFreePortIsReportedAndCom1StaysSetForALaterConnect)
+TEST_F(PortSetupTest, NoFreePortIsReportedWithEachPortsReasonAndCom1StaysSetForALaterConnect)
 {
     port.freePorts = {12};
+    port.failures = {{8, PortErrorKind::NoSuchDevice},
+                     {6, PortErrorKind::PermissionDenied},
+                     {5, PortErrorKind::PermissionDenied},
+                     {2, PortErrorKind::Other}};
     editor.startUp();
     EXPECT_EQ(port.openAttempts, (std::vector<int>{8, 7, 6, 5, 4, 3, 2, 1}));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "当前没有空闲端口或端口被占用,请检查端口设置!");
     EXPECT_EQ(dialogs.messages[0].title, "提示");
     EXPECT_EQ(dialogs.messages[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(dialogs.messages[0].detail,
+              "COM8（virtual8）：串口设备不存在（系统提示：“No such file or directory”）\n"
+              "COM7（virtual7）：串口正被其他程序占用（系统提示：“Device or resource busy”）\n"
+              "COM6（virtual6）：没有使用该串口的权限（系统提示：“Permission denied”）\n"
+              "COM5（virtual5）：没有使用该串口的权限（系统提示：“Permission denied”）\n"
+              "COM4（virtual4）：串口正被其他程序占用（系统提示：“Device or resource busy”）\n"
+              "COM3（virtual3）：串口正被其他程序占用（系统提示：“Device or resource busy”）\n"
+              "COM2（virtual2）：串口出错（系统提示：“scripted failure”）\n"
+              "COM1（virtual1）：串口正被其他程序占用（系统提示：“Device or resource busy”）\n"
+              "请检查串口线或 USB 串口适配器是否接好。\n"
+              "请关闭占用串口的程序，或选择其他通信端口。\n"
+              "请将当前用户加入 dialout 组（sudo usermod -aG dialout $USER），然后注销并重新登录。");
     EXPECT_EQ(form.Combo1.text(), "请选择其他通信端口");
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(port.applyCount, 1);
@@ -72,9 +90,49 @@ TEST_F(PortSetupTest, ChoosingAPortReopensItAndAFailureIsReportedWithTheReason)
     EXPECT_EQ(dialogs.messages[0].text, "打开串口失败！");
     EXPECT_EQ(dialogs.messages[0].title, "ZELTRA");
     EXPECT_EQ(dialogs.messages[0].icon, MsgIcon::Critical);
-    EXPECT_EQ(dialogs.messages[0].detail, "scripted failure");
+    EXPECT_EQ(dialogs.messages[0].detail,
+              "COM7（virtual7）：没有使用该串口的权限（系统提示：“Permission denied”）\n"
+              "请将当前用户加入 dialout 组（sudo usermod -aG dialout $USER），然后注销并重新登录。");
     EXPECT_EQ(form.Label8.caption(), statusBefore);
     EXPECT_TRUE(port.writes.empty());
+}
+
+// What the scripted port cannot produce: a COM number without a device, a holder the system
+// named, a hang-up with nothing to quote, a port opened by its path, a device named as its number.
+TEST(PortErrorDetailsTest, NamesThePortAndTheFaultAndAdvisesOnce)
+{
+    PortError held{PortErrorKind::Busy, "", "/dev/ttyUSB0", "Resource temporarily unavailable"};
+    held.holderPid = 4242;
+    held.holderName = "zeltra-editor";
+    const std::string heldBy = "串口正被进程 4242（zeltra-editor）占用（系统提示：“Resource temporarily unavailable”）";
+    const std::string closeIt = "请关闭占用串口的程序，或选择其他通信端口。";
+    const std::string checkLine = "请检查串口线和设备的电源。";
+    struct Case {
+        int number;
+        PortError error;
+        std::string details;
+    };
+    const Case cases[] = {
+        {7,
+         {PortErrorKind::NoSuchDevice, "COM7: no such device"},
+         "COM7：没有对应的串口设备\n可用环境变量 ZELTRA_COM<编号>=<设备路径> 为通信端口指定设备。"},
+        {5, held, "COM5（/dev/ttyUSB0）：" + heldBy + "\n" + closeIt},
+        {8,
+         {PortErrorKind::HungUp, "", "/dev/pts/3"},
+         "COM8（/dev/pts/3）：连接已断开：设备被拔出或关闭\n" + checkLine},
+        {0,
+         {PortErrorKind::IoError, "", "/dev/ttyS1", "Input/output error"},
+         "/dev/ttyS1：串口设备读写出错（系统提示：“Input/output error”）\n" + checkLine},
+        {3, {PortErrorKind::Other, "", "COM3", "参数无效"}, "COM3：串口出错（系统提示：“参数无效”）"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(portErrorDetails(c.error, c.number), c.details);
+
+    // Advice follows the list, once for each kind of fault.
+    const PortError hungUp{PortErrorKind::HungUp, "", "/dev/pts/4"};
+    EXPECT_EQ(portErrorDetails({{5, held}, {6, held}, {8, hungUp}}),
+              "COM5（/dev/ttyUSB0）：" + heldBy + "\nCOM6（/dev/ttyUSB0）：" + heldBy +
+                  "\nCOM8（/dev/pts/4）：连接已断开：设备被拔出或关闭\n" + closeIt + "\n" + checkLine);
 }
 
 TEST_F(PortSetupTest, ExitAsksAndSaysGoodbyeOnlyWithThePortOpen)

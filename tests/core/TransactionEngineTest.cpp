@@ -455,13 +455,15 @@ struct LineLostTest : TransactionEngineTest {
 TEST_F(LineLostTest, ALineErrorEndsTheLinkOnceAndTheNextConnectLoadsAgain)
 {
     connectAndLoadUntilBlock(5);
-    form.MSComm1.onError(PortError{PortErrorKind::Other, "/dev/ttyUSB0: Input/output error"});
-    form.MSComm1.onError(PortError{PortErrorKind::Other, "again"});
+    form.MSComm1.onError(
+        PortError{PortErrorKind::IoError, "/dev/ttyUSB0: Input/output error", "/dev/ttyUSB0", "Input/output error"});
+    form.MSComm1.onError(PortError{PortErrorKind::HungUp, "/dev/ttyUSB0: the line hung up", "/dev/ttyUSB0"});
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "连接设备失败，检查通信连接是否正常或者选择其他通信端口连接!");
     EXPECT_EQ(dialogs.messages[0].title, "系统提示");
     EXPECT_EQ(dialogs.messages[0].icon, MsgIcon::Critical);
-    EXPECT_EQ(dialogs.messages[0].detail, "/dev/ttyUSB0: Input/output error");
+    EXPECT_EQ(dialogs.messages[0].detail, "COM1（/dev/ttyUSB0）：串口设备读写出错（系统提示：“Input/output error”）\n"
+                                          "请检查串口线和设备的电源。");
     EXPECT_FALSE(port.isOpen());
     EXPECT_FALSE(form.Timer1.enabled() || form.Timer2.enabled() || form.Timer3.enabled() ||
                  form.Timer4.enabled());

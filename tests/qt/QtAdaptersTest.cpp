@@ -1,7 +1,9 @@
 #include "QtTestApp.h"
+#include "link/PortErrorDetails.h"
 #include "qt/QtDialogs.h"
 #include "qt/QtScheduler.h"
 #include "qt/QtSerialPort.h"
+#include "qt/Translations.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +13,16 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtCore/qtestsupport_core.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -258,6 +265,16 @@ TEST_F(QtSerialPortTest, OpenFailuresSayWhy)
     EXPECT_FALSE(missing.open());
     EXPECT_EQ(missing.lastError().kind, PortErrorKind::NoSuchDevice);
     EXPECT_NE(missing.lastError().detail.find("/dev/zeltra-no-such-port"), std::string::npos);
+    EXPECT_EQ(missing.lastError().device, "/dev/zeltra-no-such-port");
+    EXPECT_FALSE(missing.lastError().reason.empty());
+    EXPECT_EQ(missing.lastError().detail, "/dev/zeltra-no-such-port: " + missing.lastError().reason);
+
+    // A name without a folder is one in /dev, and the error names the device tried.
+    QtSerialPort bare;
+    bare.setDevicePath("zeltra-no-such-port");
+    EXPECT_FALSE(bare.open());
+    EXPECT_EQ(bare.lastError().device, "/dev/zeltra-no-such-port");
+    EXPECT_EQ(bare.lastError().detail.rfind("/dev/zeltra-no-such-port: ", 0), 0u) << bare.lastError().detail;
 
     // A COM number with no device behind it.
     ::unsetenv("ZELTRA_COM16");
@@ -280,6 +297,88 @@ TEST_F(QtSerialPortTest, OpenFailuresSayWhy)
     EXPECT_FALSE(second.lastError().detail.empty());
 }
 
+// Whether the pty's port side is in exclusive use (a further open refused to all but root).
+bool exclusive(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    int on = 0;
+    const bool asked = fd >= 0 && ::ioctl(fd, TIOCGEXCL, &on) == 0;
+    if (fd >= 0) ::close(fd);
+    return asked && on != 0;
+}
+
+// Qt's lock files go by the name used, so a link and the node it points to get one each, and
+// they do not stop root; the port is refused whatever its names, by whichever holds it.
+TEST_F(QtSerialPortTest, ASecondOpenOfTheDeviceIsBusyWhateverItsNameAndNamesTheHolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string link = QDir(dir.path()).filePath("zeltra-port").toStdString();
+    ASSERT_EQ(::symlink(pty.path().c_str(), link.c_str()), 0);
+    const std::pair<std::string, std::string> orders[] = {
+        {link, pty.path()}, {pty.path(), link}, {pty.path(), pty.path()}};
+    for (const auto& [first, second] : orders) {
+        SCOPED_TRACE(first + " then " + second);
+        QtSerialPort holder;
+        QtSerialPort late;
+        holder.setDevicePath(first);
+        late.setDevicePath(second);
+        ASSERT_TRUE(holder.open()) << holder.lastError().detail;
+        EXPECT_FALSE(late.open());
+        EXPECT_FALSE(late.isOpen());
+        const PortError busy = late.lastError();
+        EXPECT_EQ(busy.kind, PortErrorKind::Busy);
+        EXPECT_EQ(busy.device, second);
+        EXPECT_EQ(busy.holderPid, ::getpid());
+        EXPECT_NE(busy.detail.find("(process " + std::to_string(::getpid())), std::string::npos) << busy.detail;
+        EXPECT_TRUE(holder.isOpen());
+        // Refused before it touched the line: the holder's port is still its own alone.
+        EXPECT_TRUE(exclusive(pty.path())) << "a refused open cleared the holder's exclusive use";
+
+        holder.close();
+        EXPECT_TRUE(late.open()) << late.lastError().detail;
+    }
+}
+
+TEST(QtSerialPortLocksTest, FindsTheHolderOfAWholeFileLockInTheSystemsList)
+{
+    const std::string locks = "1: POSIX  ADVISORY  WRITE 300 00:1b:3 0 EOF\n"
+                              "2: FLOCK  ADVISORY  WRITE 400 00:1b:4 0 EOF\n"
+                              "2: -> FLOCK  ADVISORY  WRITE 401 00:1b:3 0 EOF\n"
+                              "3: OFDLCK ADVISORY  READ -1 00:1b:3 0 EOF\n"
+                              "4: FLOCK  ADVISORY  WRITE 500 103:1b:3 0 EOF\n"
+                              "5: FLOCK  ADVISORY  WRITE 600 00:1b:3 0 EOF\n";
+    EXPECT_EQ(QtSerialPort::flockHolder(locks, 0x00, 0x1b, 3), 600); // not the record lock, nor the waiter
+    EXPECT_EQ(QtSerialPort::flockHolder(locks, 0x103, 0x1b, 3), 500);
+    EXPECT_EQ(QtSerialPort::flockHolder(locks, 0x00, 0x1b, 4), 400);
+    EXPECT_EQ(QtSerialPort::flockHolder(locks, 0x00, 0x1b, 5), 0);
+    EXPECT_EQ(QtSerialPort::flockHolder("", 0x00, 0x1b, 3), 0);
+}
+
+// With the translations the editor loads, Qt's own reasons come in Chinese; the system's stay
+// as it gives them.
+class QtSerialPortChineseTest : public QtSerialPortTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        QtSerialPortTest::SetUpTestSuite();
+        static const bool loaded = qt::installQtTranslations(*QCoreApplication::instance());
+        ASSERT_TRUE(loaded) << "Qt's Chinese translations are not installed (qt6-translations-l10n)";
+    }
+};
+
+TEST_F(QtSerialPortChineseTest, QtsReasonsAreTranslated)
+{
+    QtSerialPort missing;
+    missing.setDevicePath("/dev/zeltra-no-such-port");
+    ASSERT_FALSE(missing.open());
+    EXPECT_EQ(missing.lastError().kind, PortErrorKind::NoSuchDevice);
+    EXPECT_EQ(missing.lastError().reason, "此文件或目录不存在");
+    EXPECT_EQ(portErrorDetails(missing.lastError(), 8),
+              "COM8（/dev/zeltra-no-such-port）：串口设备不存在（系统提示：“此文件或目录不存在”）\n"
+              "请检查串口线或 USB 串口适配器是否接好。");
+}
+
 TEST_F(QtSerialPortTest, OpenFailureKinds)
 {
     const std::string dev = "/dev/ttyUSB0";
@@ -296,6 +395,14 @@ TEST_F(QtSerialPortTest, OpenFailureKinds)
     EXPECT_EQ(denied.kind, PortErrorKind::PermissionDenied);
     EXPECT_EQ(denied.detail.rfind("/dev/ttyUSB0: Permission denied", 0), 0u);
     EXPECT_NE(denied.detail.find("sudo usermod -aG dialout $USER"), std::string::npos);
+    EXPECT_EQ(denied.device, dev);
+    EXPECT_EQ(denied.reason, "Permission denied");
+    EXPECT_EQ(QtSerialPort::openFailure(QSerialPort::ResourceError, dev, "Input/output error", true).kind,
+              PortErrorKind::IoError);
+    const PortError held = QtSerialPort::openFailure(QSerialPort::PermissionError, dev, "busy", true, 4242, "zeltra");
+    EXPECT_EQ(held.holderPid, 4242);
+    EXPECT_EQ(held.holderName, "zeltra");
+    EXPECT_NE(held.detail.find("(process 4242, zeltra)"), std::string::npos) << held.detail;
 }
 
 TEST_F(QtSerialPortTest, AHangUpIsReportedAsALineError)
@@ -306,8 +413,9 @@ TEST_F(QtSerialPortTest, AHangUpIsReportedAsALineError)
     port.onReceive = [&] { port.readAll(); };
     pty.closeMaster(); // the cable is pulled
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, 2000));
-    EXPECT_EQ(errors[0].kind, PortErrorKind::Other);
-    EXPECT_FALSE(errors[0].detail.empty());
+    EXPECT_EQ(errors[0].kind, PortErrorKind::HungUp);
+    EXPECT_EQ(errors[0].device, pty.path());
+    EXPECT_EQ(errors[0].detail.rfind(pty.path() + ": the line hung up", 0), 0u) << errors[0].detail;
 }
 
 class QtSchedulerTest : public ::testing::Test {
@@ -436,6 +544,43 @@ TEST_F(QtDialogsTest, MessageBoxShowsTheTextsAndMapsTheAnswer)
         EXPECT_EQ(icon, c.qtIcon);
         EXPECT_EQ(hasCancel, c.buttons == MsgButtons::OkCancel);
     }
+}
+
+// The start-up scan's details: a device and the system's reason for each port tried, and the
+// advice. Shown, they are read whole: no line wraps, nothing scrolls, nothing is cut off.
+TEST_F(QtDialogsTest, DetailsShowEveryLineWhole)
+{
+    std::vector<PortAttempt> refused;
+    for (int n = 8; n >= 1; --n) {
+        const bool denied = n % 2 == 0;
+        refused.push_back({n, PortError{denied ? PortErrorKind::PermissionDenied : PortErrorKind::Busy, "",
+                                        "/dev/ttyUSB" + std::to_string(n - 1),
+                                        denied ? "Permission denied" : "Device or resource busy"}});
+    }
+    int lines = 0, blocks = 0;
+    bool scrolls = true, inside = false;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        for (QPushButton* b : box->findChildren<QPushButton*>())
+            if (b != box->button(QMessageBox::Ok)) b->click(); // the details button
+        QTimer::singleShot(0, box, [&, box] {
+            const auto* edit = box->findChild<QTextEdit*>();
+            if (edit && edit->isVisible()) {
+                for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next()) {
+                    lines += b.layout()->lineCount();
+                    ++blocks;
+                }
+                scrolls = edit->verticalScrollBar()->isVisible() || edit->horizontalScrollBar()->isVisible();
+                inside = box->rect().contains(QRect(edit->mapTo(box, QPoint(0, 0)), edit->size()));
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+    });
+    dialogs.messageBox("当前没有空闲端口或端口被占用,请检查端口设置!", MsgButtons::Ok, MsgIcon::Critical, "提示",
+                       portErrorDetails(refused));
+    EXPECT_EQ(blocks, 10);
+    EXPECT_EQ(lines, blocks) << "a line wrapped";
+    EXPECT_FALSE(scrolls);
+    EXPECT_TRUE(inside);
 }
 
 TEST_F(QtDialogsTest, InputBoxGivesTheTypedTextOrNothingOnCancel)
