@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 namespace zeltra {
 
@@ -271,17 +272,22 @@ bool BandSliderView::eventFilter(QObject* watched, QEvent* event)
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             model_.userLeaveQ();
     }
+    // The picture under a box shows whether the box has the focus.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) update();
     return QWidget::eventFilter(watched, event);
 }
 
 void BandSliderView::paintEvent(QPaintEvent*)
 {
-    // The pictures under the three boxes.
+    // The pictures under the three boxes; the focused box's picture is framed in the
+    // highlight colour, as the window's other boxes are.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(150, 150, 150));
     p.setBrush(Qt::white);
-    for (const QRect& picture : {GainPicture, FPicture, QPicture}) {
+    const std::pair<QRect, const QLineEdit*> pictures[] = {{GainPicture, txtDB_}, {FPicture, txtF_}, {QPicture, txtQ_}};
+    for (const auto& [picture, box] : pictures) {
+        const bool focused = box->hasFocus();
+        p.setPen(focused ? QPen(palette().color(QPalette::Highlight), 2) : QPen(QColor(150, 150, 150), 1));
         const QRectF r = QRectF(toPixels(picture)).adjusted(1.5, 1.5, -1.5, -1.5);
         p.drawRoundedRect(r, 3, 3);
     }

@@ -14,6 +14,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -98,6 +100,36 @@ void TabStripView::paintEvent(QPaintEvent*)
         p.setPen(palette().color(QPalette::Window));
         p.drawLine(current.left() + 1, top, current.right() - 1, top);
     }
+}
+
+// ---- ComboBoxView -----------------------------------------------------------------------
+
+void ComboBoxView::setShownText(const QString& text)
+{
+    if (text == shown_) return;
+    shown_ = text;
+    update();
+}
+
+QRect ComboBoxView::textRoom() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    // The style draws the text one pixel in from each side of the edit field.
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return field.adjusted(1, 0, -1, 0);
+}
+
+QString ComboBoxView::drawnText() const { return fontMetrics().elidedText(shown_, Qt::ElideRight, textRoom().width()); }
+
+void ComboBoxView::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = drawnText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 // ---- UpDownView -------------------------------------------------------------------------
@@ -197,9 +229,9 @@ void bind(QAction* view, MenuItem& model)
     QObject::connect(view, &QAction::triggered, view, [&model] { model.userClick(); });
 }
 
-void bind(QComboBox* view, ComboBox& model, std::function<QString(int)> itemTip)
+void bind(ComboBoxView* view, ComboBox& model, std::function<QString(int)> itemTip)
 {
-    view->setEditable(true);
+    view->setEditable(false);
     for (const auto& item : model.items()) {
         view->addItem(text(item));
         if (itemTip) view->setItemData(view->count() - 1, itemTip(view->count() - 1), Qt::ToolTipRole);
@@ -210,13 +242,13 @@ void bind(QComboBox* view, ComboBox& model, std::function<QString(int)> itemTip)
     // The entry's margins and the scroll bar of a list longer than the drop-down shows.
     const int margins = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 12;
     view->view()->setMinimumWidth(widest + margins + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    follow(model, view, [&model](QComboBox* v) {
+    follow(model, view, [&model](ComboBoxView* v) {
         const QSignalBlocker block(v);
         const QString shown = text(model.text());
-        v->setEditText(shown);
-        // A text longer than the box shows its beginning, the rest is in the tooltip.
-        v->lineEdit()->setCursorPosition(0);
         const int entry = v->findText(shown);
+        // The drop-down opens on the entry shown, if it is one.
+        v->setCurrentIndex(entry);
+        v->setShownText(shown);
         const QString tip = entry >= 0 ? v->itemData(entry, Qt::ToolTipRole).toString() : QString();
         v->setToolTip(tip.isEmpty() ? shown : shown + QStringLiteral("：") + tip);
         bindControl(v, model);
@@ -271,7 +303,13 @@ void bind(QLineEdit* view, TextBox& model)
 void bind(QListWidget* view, ListBox& model)
 {
     view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setStyleSheet(QStringLiteral("QListWidget { background: rgb(90,75,226); color: white; }"));
+    // Focused, the list is framed in amber and its current entry in a dotted white line; the
+    // selection keeps its colours under that line.
+    view->setStyleSheet(QStringLiteral("QListWidget { background: rgb(90,75,226); color: white; }"
+                                       "QListWidget:focus { border: 1px solid rgb(255,200,0); }"
+                                       "QListWidget::item:selected { background: palette(highlight);"
+                                       " color: palette(highlighted-text); }"
+                                       "QListWidget::item:focus { border: 1px dotted white; }"));
     for (const auto& item : model.items()) view->addItem(text(item));
     const auto update = [&model](QListWidget* v) {
         const QSignalBlocker block(v);

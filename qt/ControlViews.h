@@ -3,6 +3,7 @@
 #include "toolkit/Controls.h"
 
 #include <QColor>
+#include <QComboBox>
 #include <QString>
 #include <QWidget>
 
@@ -13,7 +14,6 @@
 class QAbstractButton;
 class QAction;
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -70,6 +70,28 @@ private:
     QToolButton* down_;
 };
 
+// A drop-down list whose box shows its model's text, which need not be one of the entries (the
+// message after a failed port scan). A text longer than the box ends in "…" rather than
+// being cut off inside a character.
+class ComboBoxView : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+
+    void setShownText(const QString& text);
+    const QString& shownText() const { return shown_; }
+    // What the box draws: the shown text, elided to the room the style gives it.
+    QString drawnText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRect textRoom() const;
+
+    QString shown_;
+};
+
 // Each binder makes a widget a view of its model: user actions go to the model's user
 // entry point, model changes update the widget with its signals blocked. A view may go
 // before its model; the model's later changes then reach nothing.
@@ -81,9 +103,9 @@ void bind(QRadioButton* view, OptionButton& model);
 void bind(QCheckBox* view, CheckBox& model);
 void bind(QAction* view, MenuItem& model);
 // The list's entries each have itemTip(index) as their tooltip where given; the box's own
-// tooltip is its whole text (which the narrow box may cut), with its entry's tooltip after
+// tooltip is its whole text (which the narrow box may shorten), with its entry's tooltip after
 // it, and the drop-down is as wide as its longest entry.
-void bind(QComboBox* view, ComboBox& model, std::function<QString(int)> itemTip = {});
+void bind(ComboBoxView* view, ComboBox& model, std::function<QString(int)> itemTip = {});
 void bind(QSlider* view, Slider& model);
 void bind(UpDownView* view, Slider& model);
 // A value box shows its model's text; typing into it has no handler, so it is read-only.

@@ -2,10 +2,10 @@
 
 #include "widgets/ucEQLine.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +34,25 @@ void drawLabel(QPainter& p, const EqLabel& label)
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text(label.Caption));
 }
 
+// Axis labels closer than this run together; below the smallest size they cannot be read.
+// A label may come as close as 1 pixel to a control on the graph: the gain labels end 2 pixels
+// left of the plot, where a REST button may begin.
+constexpr qreal LabelGap = 3;
+constexpr qreal ControlGap = 1;
+constexpr int SmallestLabelPixels = 8;
+
+QRectF box(const EqLabel& label) { return {label.Left, label.Top, label.Width, label.Height}; }
+
+// The point a label keeps at any size: the top middle of a frequency label, the right end of
+// a gain label's middle row.
+QPointF anchor(const EqLabel& label, bool frequency)
+{
+    if (frequency) return {label.Left + label.Width / 2, label.Top + 1};
+    return {label.Left + label.Width - 1, label.Top + label.Height / 2};
+}
+
+bool meet(const QRectF& a, const QRectF& b, qreal gap) { return a.adjusted(-gap, -gap, gap, gap).intersects(b); }
+
 QPixmap makeMarker(qreal scale)
 {
     const int side = ucEQLine::HandleSize;
@@ -52,26 +71,88 @@ QPixmap makeMarker(qreal scale)
 
 EqGraphView::EqGraphView(ucEQLine& model, QWidget* parent) : QWidget(parent), model_(model)
 {
-    labelFont_ = font();
-    labelFont_.setPointSize(9);
-    readoutFont_ = labelFont_;
+    numberFont_ = font();
+    numberFont_.setPointSize(9);
+    labelFont_ = numberFont_;
+    readoutFont_ = numberFont_;
     readoutFont_.setBold(true);
 
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    // The model lays its labels out with the fonts they are drawn in. The measure holds
-    // copies of the fonts, not the view, so it stays valid if the model outlives the view.
-    model_.setTextMeasure([label = labelFont_, readout = readoutFont_](const std::string& s, TextRole role) {
-        const QFontMetricsF metrics(role == TextRole::Readout ? readout : label);
-        return TextSize{metrics.horizontalAdvance(text(s)), metrics.height()};
-    });
+    measureWith(labelFont_);
 
     // The model may outlive the view: the listener checks that the view is still there.
     model_.subscribe([view = QPointer<EqGraphView>(this)] {
         if (view) view->modelChanged();
     });
     resize(model_.width(), model_.height());
+    fitLabels();
     modelChanged();
+}
+
+void EqGraphView::measureWith(const QFont& axis)
+{
+    labelFont_ = axis;
+    // The model lays its labels out with the fonts they are drawn in. The measure holds
+    // copies of the fonts, not the view, so it stays valid if the model outlives the view.
+    model_.setTextMeasure([axis, number = numberFont_, readout = readoutFont_](const std::string& s, TextRole role) {
+        const QFontMetricsF metrics(role == TextRole::Readout ? readout : role == TextRole::AxisLabel ? axis : number);
+        return TextSize{metrics.horizontalAdvance(text(s)), metrics.height()};
+    });
+}
+
+void EqGraphView::keepClearOf(QWidget* sibling)
+{
+    covers_.emplace_back(sibling);
+    fitLabels();
+}
+
+std::vector<QRectF> EqGraphView::covers() const
+{
+    std::vector<QRectF> rects;
+    for (const QPointer<QWidget>& w : covers_)
+        if (w && w->parentWidget() == parentWidget()) rects.emplace_back(w->geometry().translated(-pos()));
+    return rects;
+}
+
+bool EqGraphView::axisLabelShown(const EqLabel& label) const
+{
+    return std::find(coveredLabels_.begin(), coveredLabels_.end(), &label) == coveredLabels_.end();
+}
+
+// The largest axis font, up to the window's 9 point, at which no label meets another or a
+// control laid on the graph. Labels beyond the right edge (the low-range graph's upper
+// frequencies) are not seen and take no part.
+void EqGraphView::fitLabels()
+{
+    const std::vector<QRectF> controls = covers();
+    QFont font = numberFont_;
+    const int largest = QFontInfo(font).pixelSize();
+    for (int size = largest; size >= SmallestLabelPixels; --size) {
+        if (size < largest) font.setPixelSize(size);
+        measureWith(font);
+        coveredLabels_.clear();
+        std::vector<QRectF> shown;
+        const auto take = [&](const EqLabel& label, bool frequency) {
+            const QPointF kept = anchor(label, frequency);
+            if (kept.x() >= width()) return;
+            for (const QRectF& c : controls)
+                if (c.contains(kept)) {
+                    coveredLabels_.push_back(&label);
+                    return;
+                }
+            shown.push_back(box(label));
+        };
+        for (const EqLabel& label : model_.lblF()) take(label, true);
+        for (const EqLabel& label : model_.lblDB()) take(label, false);
+        bool clear = true;
+        for (std::size_t i = 0; i < shown.size() && clear; ++i) {
+            for (std::size_t j = i + 1; j < shown.size() && clear; ++j) clear = !meet(shown[i], shown[j], LabelGap);
+            for (const QRectF& c : controls) clear = clear && !meet(shown[i], c, ControlGap);
+        }
+        if (clear) break;
+    }
+    update();
 }
 
 QSize EqGraphView::sizeHint() const { return {model_.width(), model_.height()}; }
@@ -90,6 +171,7 @@ void EqGraphView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (width() != model_.width() || height() != model_.height()) model_.resize(width(), height());
+    fitLabels();
 }
 
 const QPixmap& EqGraphView::grid(qreal scale)
@@ -127,8 +209,10 @@ void EqGraphView::paintEvent(QPaintEvent*)
 
     p.setFont(labelFont_);
     p.setPen(QColor(255, 255, 0));
-    for (const EqLabel& label : model_.lblF()) drawLabel(p, label);
-    for (const EqLabel& label : model_.lblDB()) drawLabel(p, label);
+    for (const EqLabel& label : model_.lblF())
+        if (axisLabelShown(label)) drawLabel(p, label);
+    for (const EqLabel& label : model_.lblDB())
+        if (axisLabelShown(label)) drawLabel(p, label);
 
     // Everything else lies on the plot and is cut off at its edges.
     const DisplayList& picture = model_.picture();
@@ -148,6 +232,7 @@ void EqGraphView::paintEvent(QPaintEvent*)
     const QPixmap& handleMarker = marker(scale);
     for (const EqHandle& handle : model_.imgP()) p.drawPixmap(QPointF(handle.Left, handle.Top), handleMarker);
 
+    p.setFont(numberFont_);
     p.setPen(Qt::white);
     for (const EqLabel& number : model_.lblP()) drawLabel(p, number);
 

@@ -8,11 +8,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -21,7 +20,10 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSlider>
+#include <QStyle>
 #include <QTabBar>
+
+#include <algorithm>
 
 namespace zeltra::qt {
 
@@ -65,6 +67,11 @@ MainWindow::MainWindow(Editor& editor, SerialPort& port, QWidget* parent) : QMai
 {
     Form1& f = editor.form;
     setWindowTitle(QString::fromUtf8(Form1::Caption));
+    // The icon's pictures at the sizes a desktop asks for (tools/icons.sh draws them).
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/zeltra-editor-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
     editor.requestClose = [this] { close(); };
     const WindowFonts fonts = WindowFonts::choose();
     setFont(fonts.ui);
@@ -110,6 +117,15 @@ MainWindow::MainWindow(Editor& editor, SerialPort& port, QWidget* parent) : QMai
 
     buildModePanel(fonts);
     buildLockPanel(fonts);
+    const std::pair<Frame*, const char*> panels[] = {{&f.Frame4, "Frame4"}, {&f.Frame6, "Frame6"}};
+    for (const auto& [panel, name] : panels) {
+        panels_.emplace_back(panel, findChild<QWidget*>(QString::fromLatin1(name)));
+        // The models outlive the window.
+        panel->subscribe([window = QPointer<MainWindow>(this)] {
+            if (window) window->keepTabOffCoveredControls();
+        });
+    }
+    keepTabOffCoveredControls();
 
     // Key preview: the window sees key presses before the control that has the focus.
     qApp->installEventFilter(this);
@@ -133,8 +149,21 @@ void MainWindow::bindMenuKeys(QMenu* file, QMenu* settings)
     };
     for (const auto& [key, menu] : keys) {
         auto* shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, this,
-                [this, menu = menu] { menuBar()->setActiveAction(menu->menuAction()); });
+        connect(shortcut, &QShortcut::activated, this, [this, menu = menu] { openMenu(menu); });
+    }
+}
+
+// As a menu opened by its mnemonic: the first item that can be chosen is selected, so that
+// Enter chooses it and the arrow keys move on from it.
+void MainWindow::openMenu(QMenu* menu)
+{
+    menuBar()->setActiveAction(menu->menuAction());
+    const bool disabledSelectable = menu->style()->styleHint(QStyle::SH_Menu_AllowActiveAndDisabled, nullptr, menu);
+    for (QAction* item : menu->actions()) {
+        if (item->isVisible() && !item->isSeparator() && (item->isEnabled() || disabledSelectable)) {
+            menu->setActiveAction(item);
+            break;
+        }
     }
 }
 
@@ -191,14 +220,13 @@ void MainWindow::buildTopStrip(const WindowFonts& fonts, SerialPort& port)
     setTextColor(exit, palette::Warning);
 
     strip.caption(0, 480, "COM:", palette::Warning, 360)->setObjectName(QStringLiteral("Label10(0)"));
-    auto* combo = new QComboBox(client);
+    auto* combo = new ComboBoxView(client);
     combo->setObjectName(QStringLiteral("Combo1"));
     combo->setGeometry(px(360), px(480), px(975), px(300));
     bind(combo, f.Combo1, [&port](int index) {
         const std::string device = port.deviceFor(index + 1);
         return device.empty() ? QString::fromUtf8("(无设备)") : text(device);
     });
-    combo->lineEdit()->setReadOnly(true);
 
     // On the tab strip's header row, right of the tab headers.
     strip.button(f.Command7, QStringLiteral("Command7"), 7440, 840, 1455, 375);
@@ -264,11 +292,63 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
         if (key->key() == Qt::Key_L && mods == Qt::ControlModifier) {
-            editor_.panelLock.showPanel();
+            showLockPanel();
             return true;
         }
+        // Ctrl+Shift+Tab arrives as Backtab on most platforms, as Tab with Shift on some.
+        const bool back = key->key() == Qt::Key_Backtab || mods.testFlag(Qt::ShiftModifier);
+        const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                         (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier));
+        if (tab) return stepPage(back ? -1 : 1);
+        if ((key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp) && mods == Qt::ControlModifier)
+            return stepPage(key->key() == Qt::Key_PageDown ? 1 : -1);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// The key that shows the panel moves the focus into it: the next key (Space, an arrow) acts on
+// the panel in front of the user, never on the control that had the focus before.
+void MainWindow::showLockPanel()
+{
+    editor_.panelLock.showPanel();
+    if (auto* first = findChild<QWidget*>(controlName("Check2", 0))) first->setFocus(Qt::ShortcutFocusReason);
+}
+
+// Tab and Shift+Tab pass over the controls a shown panel covers, so that no key reaches a
+// control out of sight; they take them again once the panel is gone.
+void MainWindow::keepTabOffCoveredControls()
+{
+    for (const auto& [control, policy] : coveredTabStops_)
+        if (control) control->setFocusPolicy(policy);
+    coveredTabStops_.clear();
+    std::vector<std::pair<QWidget*, QRect>> shown;
+    for (const auto& [model, view] : panels_)
+        if (model->visible() && view) shown.emplace_back(view, view->geometry());
+    if (shown.empty()) return;
+    for (QWidget* control : client_->findChildren<QWidget*>()) {
+        if (!(control->focusPolicy() & Qt::TabFocus)) continue;
+        const QRect area(control->mapTo(client_, QPoint(0, 0)), control->size());
+        const bool covered = std::any_of(shown.begin(), shown.end(), [&](const auto& panel) {
+            return !panel.first->isAncestorOf(control) && panel.second.intersects(area);
+        });
+        if (!covered) continue;
+        coveredTabStops_.emplace_back(control, control->focusPolicy());
+        control->setFocusPolicy(Qt::FocusPolicy(control->focusPolicy() & ~Qt::TabFocus));
+    }
+}
+
+// Steps through the pages as a tab widget does, round from the last to the first. While a
+// load hides the strip the pages stay out of reach. A focus on the page being left goes to
+// the tab headers first, so that it never passes through the controls of either page.
+bool MainWindow::stepPage(int step)
+{
+    const TabStrip& strip = editor_.form.XTab1;
+    if (!strip.visible() || !strip.enabled() || tabs_->count() == 0) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && tabs_->isAncestorOf(focus)) tabs_->tabBar()->setFocus(Qt::TabFocusReason);
+    const int count = tabs_->count();
+    tabs_->tabBar()->setCurrentIndex((tabs_->currentIndex() + step + count) % count);
+    return true;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -4,11 +4,16 @@
 
 #include <QFont>
 #include <QMainWindow>
+#include <QPointer>
+
+#include <utility>
+#include <vector>
 
 class QMenu;
 
 namespace zeltra {
 class Editor;
+class Frame;
 class SerialPort;
 } // namespace zeltra
 
@@ -22,7 +27,10 @@ struct WindowFonts;
 // ("Command13", "HcSlide1(3)"), so a view can be found by its control's name.
 //
 // Key preview: Ctrl+L, typed while the window is active, shows the lock panel whichever of
-// its controls has the focus. Alt+F, Alt+S and F10 open the menus.
+// its controls has the focus, and puts the focus on the panel's first box. Ctrl+Tab and
+// Ctrl+PgDn go to the next page, Ctrl+Shift+Tab and Ctrl+PgUp to the previous, from the last
+// page round to the first and back. Alt+F, Alt+S and F10 open the menus with their first item
+// selected. Tab and Shift+Tab pass over the controls a shown panel covers.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -42,6 +50,10 @@ protected:
 
 private:
     void bindMenuKeys(QMenu* file, QMenu* settings);
+    void openMenu(QMenu* menu);
+    void showLockPanel();
+    bool stepPage(int step);
+    void keepTabOffCoveredControls();
     void buildTopStrip(const WindowFonts& fonts, SerialPort& port);
     void buildModePanel(const WindowFonts& fonts);
     void buildLockPanel(const WindowFonts& fonts);
@@ -51,6 +63,10 @@ private:
     QWidget* client_ = nullptr;
     TabStripView* tabs_ = nullptr;
     QFont tabFont_;
+    // The panels shown over the pages, and the controls they cover taken out of the Tab order,
+    // each with the focus policy it had.
+    std::vector<std::pair<const Frame*, QWidget*>> panels_;
+    std::vector<std::pair<QPointer<QWidget>, Qt::FocusPolicy>> coveredTabStops_;
 };
 
 } // namespace zeltra::qt

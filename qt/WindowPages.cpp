@@ -45,6 +45,8 @@ QFont withFamily(QFont font, const QString& family)
 
 // The pixels a text needs in a line edit without a frame: 2 of margin at each side.
 constexpr int LineEditMargin = 2;
+// Blank pixels between a narrowed caption's strokes and what lies beside it.
+constexpr int InkClearance = 1;
 
 } // namespace
 
@@ -96,6 +98,15 @@ QFont fitted(const QFont& base, const QStringList& texts, int width, int height)
     return font;
 }
 
+namespace {
+// From the pen's start to the last inked column, and any stroke left of the start.
+int inkWidth(const QFont& font, const QString& text)
+{
+    const QRect ink = QFontMetrics(font).tightBoundingRect(text);
+    return ink.right() + 1 - std::min(0, ink.left());
+}
+} // namespace
+
 QFont narrowed(const QFont& base, const QString& text, int width)
 {
     // A narrower face first, down to three quarters: the text keeps the window's height,
@@ -103,7 +114,7 @@ QFont narrowed(const QFont& base, const QString& text, int width)
     QFont font = base;
     for (int stretch = 100; stretch >= 75; stretch -= 5) {
         font.setStretch(stretch);
-        if (QFontMetrics(font).horizontalAdvance(text) <= width) return font;
+        if (inkWidth(font, text) <= width) return font;
     }
     return fitted(font, {text}, width, 100);
 }
@@ -111,10 +122,18 @@ QFont narrowed(const QFont& base, const QString& text, int width)
 QLabel* Placer::caption(int x, int y, const char* textUtf8, const QColor& colour, int maxWidth)
 {
     auto* label = new QLabel(QString::fromUtf8(textUtf8), parent_);
-    label->setFont(maxWidth > 0 ? narrowed(fonts_.ui, label->text(), px(maxWidth)) : fonts_.ui);
     label->setStyleSheet(QStringLiteral("color: rgb(%1,%2,%3);").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
     label->move(px(x), px(y));
-    label->adjustSize();
+    if (maxWidth > 0) {
+        // The strokes keep a pixel clear of the control that follows and of the window's edge
+        // where the caption starts: the font narrows, the caption stays in its place.
+        label->setFont(narrowed(fonts_.ui, label->text(), px(maxWidth) - 2 * InkClearance));
+        label->setContentsMargins(InkClearance, 0, 0, 0);
+        label->resize(px(maxWidth), label->sizeHint().height());
+    } else {
+        label->setFont(fonts_.ui);
+        label->adjustSize();
+    }
     return label;
 }
 
@@ -143,8 +162,12 @@ QLineEdit* Placer::valueBox(TextBox& model, const QString& name, int x, int y, i
     box->setObjectName(name);
     box->setGeometry(px(x), px(y), px(w), px(h));
     box->setFrame(false);
-    box->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid rgb(150,150,150); }"
-                                      "QLineEdit:disabled { background: rgb(235,235,235); }"));
+    // Read-only, yet it takes the focus (its text can be selected and copied): the focus shows
+    // as a blue frame on a tinted box.
+    box->setStyleSheet(
+        QStringLiteral("QLineEdit { background: white; border: 1px solid rgb(150,150,150); }"
+                       "QLineEdit:focus { background: rgb(226,238,252); border-color: palette(highlight); }"
+                       "QLineEdit:disabled { background: rgb(235,235,235); }"));
     // One pixel of border and the line edit's own margins on each side.
     const int room = box->width() - 2 - 2 * LineEditMargin;
     box->setFont(fitted(fonts_.ui, {QString::fromUtf8(widest), text(model.text())}, room, box->height() - 2));

@@ -97,7 +97,7 @@ private:
 
 // The largest font up to base whose texts fit width x height pixels, 7 pixels at the least.
 QFont fitted(const QFont& base, const QStringList& texts, int width, int height);
-// base, or a narrower face of it, or at last a smaller size, whose text fits width pixels.
+// base, or a narrower face of it, or at last a smaller size, whose text's strokes fit width pixels.
 QFont narrowed(const QFont& base, const QString& text, int width);
 
 // The five tab pages; the placer's parent is the page, which covers the whole strip.

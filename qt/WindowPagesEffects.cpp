@@ -1,7 +1,9 @@
 #include "form/Form1.h"
+#include "qt/EqGraphView.h"
 #include "qt/WindowPages.h"
 
 #include <QGroupBox>
+#include <QPushButton>
 
 namespace zeltra::qt {
 
@@ -68,11 +70,11 @@ void buildEffectsPage(Placer& page, Form1& f)
         page.bandSlider(f.ucSlider7[static_cast<std::size_t>(i)], controlName("ucSlider7", i), 10200 + 960 * i, 840,
                         810, 3525);
     page.button(f.Command17, QStringLiteral("Command17"), 6360, 4440, 975, 375, "混响均衡");
-    page.graph(f.ucEQLine3, QStringLiteral("ucEQLine3"), 6360, 4920);
-    page.graph(f.ucEQLine6, QStringLiteral("ucEQLine6"), 6360, 4920);
+    EqGraphView* echoGraph = page.graph(f.ucEQLine3, QStringLiteral("ucEQLine3"), 6360, 4920);
+    EqGraphView* reverbGraph = page.graph(f.ucEQLine6, QStringLiteral("ucEQLine6"), 6360, 4920);
     // The REST buttons lie on their graphs.
-    page.button(f.Command20, QStringLiteral("Command20"), 6960, 6840, 735, 255);
-    page.button(f.Command21, QStringLiteral("Command21"), 6960, 6840, 735, 255);
+    echoGraph->keepClearOf(page.button(f.Command20, QStringLiteral("Command20"), 6960, 6840, 735, 255));
+    reverbGraph->keepClearOf(page.button(f.Command21, QStringLiteral("Command21"), 6960, 6840, 735, 255));
 }
 
 } // namespace zeltra::qt

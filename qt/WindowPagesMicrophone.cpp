@@ -1,5 +1,8 @@
 #include "form/Form1.h"
+#include "qt/EqGraphView.h"
 #include "qt/WindowPages.h"
+
+#include <QPushButton>
 
 namespace zeltra::qt {
 
@@ -10,8 +13,8 @@ void buildMicrophonePage(Placer& page, Form1& f)
     for (int i = 0; i < 13; ++i)
         page.bandSlider(f.ucSlider1[static_cast<std::size_t>(i)], controlName("ucSlider1", i), 240 + 1080 * i, 840, 735,
                         3495);
-    page.graph(f.ucEQLine1, QStringLiteral("ucEQLine1"), 120, 4920);
-    page.button(f.Command1, QStringLiteral("Command1"), 720, 6720, 855, 255);
+    EqGraphView* graph = page.graph(f.ucEQLine1, QStringLiteral("ucEQLine1"), 120, 4920);
+    graph->keepClearOf(page.button(f.Command1, QStringLiteral("Command1"), 720, 6720, 855, 255));
 
     page.caption(120, 4560, "麦克风相位");
     page.button(f.Command3, QStringLiteral("Command3"), 1320, 4560, 615, 300, "180");

@@ -1,7 +1,9 @@
 #include "form/Form1.h"
+#include "qt/EqGraphView.h"
 #include "qt/WindowPages.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 namespace zeltra::qt {
 
@@ -12,8 +14,8 @@ void buildMusicPage(Placer& page, Form1& f)
     for (int i = 0; i < 11; ++i)
         page.bandSlider(f.ucSlider2[static_cast<std::size_t>(i)], controlName("ucSlider2", i), 5280 + 804 * i, 840,
                         i == 10 ? 735 : 855, 3615);
-    page.graph(f.ucEQLine2, QStringLiteral("ucEQLine2"), 120, 4800);
-    page.button(f.Command16, QStringLiteral("Command16"), 720, 6720, 735, 255);
+    EqGraphView* graph = page.graph(f.ucEQLine2, QStringLiteral("ucEQLine2"), 120, 4800);
+    graph->keepClearOf(page.button(f.Command16, QStringLiteral("Command16"), 720, 6720, 735, 255));
 
     const char* levels[] = {"音乐到LR音量", "麦克风到LR音量", "效果到LR音量"};
     for (int i = 0; i < 3; ++i) {

@@ -1,7 +1,9 @@
 #include "form/Form1.h"
+#include "qt/EqGraphView.h"
 #include "qt/WindowPages.h"
 
 #include <QGroupBox>
+#include <QPushButton>
 
 namespace zeltra::qt {
 
@@ -22,8 +24,8 @@ void buildSubwooferPage(Placer& page, Form1& f)
     for (int i = 0; i < 5; ++i)
         page.bandSlider(f.ucSlider6[static_cast<std::size_t>(i)], controlName("ucSlider6", i), 3120 + 960 * i, 600, 735,
                         3495);
-    page.graph(f.ucEQLine11, QStringLiteral("ucEQLine11"), 120, 4440);
-    page.button(f.Command22, QStringLiteral("Command22"), 720, 6720, 735, 255);
+    EqGraphView* graph = page.graph(f.ucEQLine11, QStringLiteral("ucEQLine11"), 120, 4440);
+    graph->keepClearOf(page.button(f.Command22, QStringLiteral("Command22"), 720, 6720, 735, 255));
 
     QGroupBox* frame = page.frame(nullptr, QStringLiteral("Frame3"), QString::fromUtf8("音量设定"), 7920, 480, 6135, 6495);
     Placer in(frame, page.fonts());

@@ -1,7 +1,9 @@
 #include "form/Form1.h"
+#include "qt/EqGraphView.h"
 #include "qt/WindowPages.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 namespace zeltra::qt {
 
@@ -28,8 +30,8 @@ void buildSurroundPage(Placer& page, Form1& f)
     for (int i = 0; i < 3; ++i)
         page.bandSlider(f.ucSlider4[static_cast<std::size_t>(i)], controlName("ucSlider4", i), 2760 + 1080 * i, 960, 855,
                         3495);
-    page.graph(f.ucEQLine4, QStringLiteral("ucEQLine4"), 0, 4800);
-    page.button(f.Command23, QStringLiteral("Command23"), 480, 6840, 735, 255);
+    EqGraphView* centreGraph = page.graph(f.ucEQLine4, QStringLiteral("ucEQLine4"), 0, 4800);
+    centreGraph->keepClearOf(page.button(f.Command23, QStringLiteral("Command23"), 480, 6840, 735, 255));
 
     page.title(9840, 480, "环     绕     参    数");
     const Row surround[] = {{0, 7320, 480, "音乐到环绕"},
@@ -51,8 +53,8 @@ void buildSurroundPage(Placer& page, Form1& f)
     for (int i = 0; i < 3; ++i)
         page.bandSlider(f.ucSlider5[static_cast<std::size_t>(i)], controlName("ucSlider5", i), 9840 + 1200 * i, 960, 735,
                         3495);
-    page.graph(f.ucEQLine5, QStringLiteral("ucEQLine5"), 7200, 4800);
-    page.button(f.Command24, QStringLiteral("Command24"), 7680, 6840, 735, 255);
+    EqGraphView* surroundGraph = page.graph(f.ucEQLine5, QStringLiteral("ucEQLine5"), 7200, 4800);
+    surroundGraph->keepClearOf(page.button(f.Command24, QStringLiteral("Command24"), 7680, 6840, 735, 255));
 }
 
 } // namespace zeltra::qt

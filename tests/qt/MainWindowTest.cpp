@@ -8,11 +8,14 @@
 #include "toolkit/RecordingDialogs.h"
 #include "toolkit/ScriptedSerialPort.h"
 #include "ui/Editor.h"
+#include "widgets/ucEQLine.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -441,6 +444,95 @@ TEST_F(MainWindowTest, TextsFitTheirViews)
         EXPECT_TRUE(l->viewport()->rect().contains(l->visualItemRect(last))) << "every entry shows without scrolling";
         for (int i = 0; i < l->count(); ++i)
             EXPECT_LE(l->fontMetrics().horizontalAdvance(l->item(i)->text()), l->viewport()->width());
+    }
+}
+
+// The axis labels of every EQ graph keep their texts and places (each frequency label centred
+// on its frequency under the plot, each gain label ending 2 pixels left of the plot on its
+// row) and meet neither one another nor the REST button laid on the graph; only their font may
+// be smaller than the window's. A label the button covers at any size is left out.
+TEST_F(MainWindowTest, EqAxisLabelsMeetNoNeighbour)
+{
+    const std::pair<const char*, const char*> graphs[] = {
+        {"ucEQLine2", "Command16"}, {"ucEQLine1", "Command1"},  {"ucEQLine3", "Command20"},  {"ucEQLine6", "Command21"},
+        {"ucEQLine4", "Command23"}, {"ucEQLine5", "Command24"}, {"ucEQLine11", "Command22"},
+    };
+    const std::pair<double, const char*> frequencies[] = {
+        {20, "20Hz"},   {50, "50Hz"},   {100, "100Hz"}, {200, "200Hz"},   {500, "500Hz"},
+        {1000, "1kHz"}, {2000, "2kHz"}, {5000, "5kHz"}, {10000, "10kHz"}, {20000, "20kHz"},
+    };
+    const std::pair<double, const char*> gains[] = {{12, "+12dB"}, {8, "+8dB"},  {4, "+4dB"},   {0, "0dB"},
+                                                    {-4, "-4dB"},  {-8, "-8dB"}, {-12, "-12dB"}};
+    const auto meet = [](const QRectF& a, const QRectF& b) { return a.adjusted(-1, -1, 1, 1).intersects(b); };
+    for (const auto& [graphName, restName] : graphs) {
+        SCOPED_TRACE(graphName);
+        auto* graph = view<EqGraphView>(graphName);
+        const QRectF rest = QRectF(view(restName)->geometry().translated(-graph->pos()));
+        const ucEQLine& model = graph->model();
+        const QFontMetricsF metrics(graph->labelFont());
+        EXPECT_LE(QFontInfo(graph->labelFont()).pixelSize(), QFontInfo(graph->numberFont()).pixelSize());
+
+        std::vector<std::pair<std::string, QRectF>> shown;
+        const auto place = [&](const EqLabel& label, const char* caption, const QRectF& box, QPointF anchor) {
+            SCOPED_TRACE(caption);
+            EXPECT_EQ(label.Caption, caption);
+            EXPECT_NEAR(label.Left, box.left(), 0.01);
+            EXPECT_NEAR(label.Top, box.top(), 0.01);
+            if (box.left() >= graph->width()) return; // beyond the low-range graph's edge: not seen
+            if (graph->axisLabelShown(label))
+                shown.emplace_back(caption, box);
+            else
+                EXPECT_TRUE(rest.contains(anchor)) << "left out, yet clear of the button";
+        };
+        for (std::size_t i = 0; i < std::size(frequencies); ++i) {
+            const auto& [hz, caption] = frequencies[i];
+            const double centre = ucEQLine::PlotLeft + model.curve().FreqToX(hz);
+            const double width = metrics.horizontalAdvance(q(caption));
+            const double top = ucEQLine::PlotTop + model.plotHeight() + 3;
+            place(model.lblF()[i], caption, QRectF(centre - width / 2, top, width, metrics.height()),
+                  QPointF(centre, top + 1));
+        }
+        for (std::size_t i = 0; i < std::size(gains); ++i) {
+            const auto& [db, caption] = gains[i];
+            const double right = ucEQLine::PlotLeft - 2;
+            const double middle = ucEQLine::PlotTop + model.curve().GainToY(db);
+            const double width = metrics.horizontalAdvance(q(caption));
+            const QRectF box(right - width, middle - metrics.height() / 2, width, metrics.height());
+            place(model.lblDB()[i], caption, box, QPointF(right - 1, middle));
+        }
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_FALSE(meet(shown[i].second, rest)) << shown[i].first << " meets " << restName;
+            for (std::size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(meet(shown[i].second, shown[j].second)) << shown[i].first << " meets " << shown[j].first;
+        }
+    }
+}
+
+// "输入口：" and "COM:" keep their places at the window's left edge, close before the input
+// button and the port list: their strokes lie whole inside the window and clear of those.
+TEST_F(MainWindowTest, TopStripCaptionsAreWhole)
+{
+    struct Case {
+        const char* caption;
+        const char* next;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {"Label10(1)", "Command13", QPoint(0, px(120))},
+        {"Label10(0)", "Combo1", QPoint(0, px(480))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        auto* label = view<QLabel>(c.caption);
+        const QRect placed = inClient(label);
+        EXPECT_EQ(placed.topLeft(), c.at);
+        const QFontMetrics metrics(label->font());
+        EXPECT_GE(label->contentsRect().height(), metrics.height());
+        const int pen = placed.left() + label->contentsRect().left();
+        const QRect ink = metrics.tightBoundingRect(label->text()).translated(pen, 0);
+        EXPECT_GE(ink.left(), 1) << "a stroke on the window's edge";
+        EXPECT_LT(ink.right(), placed.right() + 1) << "cut by the caption's own width";
+        EXPECT_LT(ink.right() + 1, inClient(view(c.next)).left()) << "touching " << c.next;
     }
 }
 
