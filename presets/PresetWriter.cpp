@@ -3,7 +3,6 @@
 #include "form/Form1.h"
 #include "presets/Gbk.h"
 #include "presets/PresetLines.h"
-#include "toolkit/AtomicFile.h"
 
 namespace zeltra {
 
@@ -17,14 +16,14 @@ std::optional<std::string> presetFileContent(const Form1& form)
     return utf8ToGbk(text);
 }
 
-bool savePresetFile(const Form1& form, const std::string& path, std::string& error)
+bool savePresetFile(const Form1& form, const std::string& path, std::string& error, const FileWriteOptions& options)
 {
     const std::optional<std::string> content = presetFileContent(form);
     if (!content) {
         error = "a text of the window has a character the GBK code page cannot hold";
         return false;
     }
-    return writeFileAtomically(path, *content, error);
+    return writeFileAtomically(path, *content, error, options);
 }
 
 void savePresetClick(Form1& f)
@@ -36,7 +35,7 @@ void savePresetClick(Form1& f)
     const std::string path = f.dialogs.saveFile("保存在电脑", PresetFilter);
     if (path.empty()) return;
     std::string error;
-    if (!savePresetFile(f, path, error)) {
+    if (!savePresetFile(f, path, error, {.fifoWithoutReader = FifoWithoutReader::Fail})) {
         f.dialogs.messageBox("参数保存失败!", MsgButtons::Ok, MsgIcon::Critical, "系统提示", error);
         return;
     }

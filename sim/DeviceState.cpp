@@ -324,7 +324,8 @@ std::optional<DeviceState> DeviceState::loadFile(const std::string& path, std::s
         error = path + ": " + why;
         return std::nullopt;
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: open() of a FIFO that nobody writes to would wait for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return fail(std::strerror(errno));
     struct stat st{};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -336,7 +337,22 @@ std::optional<DeviceState> DeviceState::loadFile(const std::string& path, std::s
     std::string text(kMaxFileBytes + 1, '\0');
     std::size_t got = 0;
     int readError = 0;
-    while (got < text.size()) {
+    if (S_ISFIFO(st.st_mode)) {
+        // With no writer a FIFO reads as ended at once; a writer, even one still waiting in its
+        // own open(), makes the read wait for what it writes.
+        ssize_t n;
+        do {
+            n = ::read(fd, text.data(), text.size());
+        } while (n < 0 && errno == EINTR);
+        if (n == 0) {
+            ::close(fd);
+            return fail("a FIFO with no writer, nothing to read");
+        }
+        if (n > 0) got = static_cast<std::size_t>(n);
+        else if (errno != EAGAIN) readError = errno;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    while (readError == 0 && got < text.size()) {
         const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
         if (n > 0) {
             got += static_cast<std::size_t>(n);

@@ -47,12 +47,14 @@ public:
     std::string toText() const;
     static std::optional<DeviceState> fromText(std::string_view text, std::string& error);
     // Replaces the file whole or not at all: a save that cannot complete leaves the old file as
-    // it was. error names the file and says why.
+    // it was (a FIFO takes the text as a stream, once a reader has it open). error names the
+    // file and says why.
     bool saveFile(const std::string& path, std::string& error) const;
     // Refuses, with "path: reason" in error, a path it cannot read, a directory, an empty file
     // (what an interrupted save used to leave behind, not a state to start from), anything
     // longer than kMaxFileBytes and text that does not parse. Reads at most one byte beyond
     // the bound, so a device or a pipe that never ends is refused rather than read forever.
+    // A FIFO that nobody writes to is refused at once rather than waited for.
     static std::optional<DeviceState> loadFile(const std::string& path, std::string& error);
     // A saved state is under 2 KiB; this leaves room for comments and nothing more.
     static constexpr std::size_t kMaxFileBytes = 1 << 20;

@@ -107,6 +107,9 @@ int parseOptions(int argc, char** argv, Options& options)
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        } else if (arg == "--version") {
+            std::puts("zeltra-sim " ZELTRA_VERSION);
+            return 0;
         } else if (arg == "--log") {
             options.log = true;
         } else if (arg == "--silent") {

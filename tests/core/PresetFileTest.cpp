@@ -8,6 +8,12 @@
 
 #include <clocale>
 #include <set>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zeltra::testing {
 namespace {
@@ -269,15 +275,49 @@ TEST_F(PresetFileTest, AFailedSaveSaysSoAndKeepsTheOldFile)
     form.Command7.userClick();
     dialogs.fileAnswers.push_back((dir / "missing" / "x.ktv3").string());
     form.Command7.userClick();
-    ASSERT_EQ(dialogs.messages.size(), 2u);
+    // A FIFO that nobody reads: the window does not wait for a reader that may never come.
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    dialogs.fileAnswers.push_back((dir / "pipe").string());
+    form.Command7.userClick();
+    ASSERT_EQ(dialogs.messages.size(), 3u);
     for (const auto& m : dialogs.messages) {
         EXPECT_EQ(m.text, "参数保存失败!");
         EXPECT_EQ(m.title, "系统提示");
         EXPECT_EQ(m.icon, MsgIcon::Critical);
         EXPECT_FALSE(m.detail.empty());
     }
+    EXPECT_NE(dialogs.messages[2].detail.find("no reader"), std::string::npos) << dialogs.messages[2].detail;
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
     EXPECT_EQ(fileBytes(file), "old content");
     EXPECT_TRUE(fs::is_empty(dir / "sub"));
+}
+
+// What `zeltra pull --out p & cat p > room.ktv3` does with a FIFO p: the save waits for the
+// reader and hands it the file, and p stays a FIFO.
+TEST_F(PresetFileTest, SavedToAFifoTheFileGoesToItsReader)
+{
+    fillDistinct(form, 5);
+    const fs::path fifo = dir / "p";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    bool saved = false;
+    std::thread pull([&] { saved = savePresetFile(form, fifo.string(), error); });
+    // The reader's side of the pipeline, with a bound on its wait in place of the user's patience.
+    const int cat = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(cat, 0);
+    std::string got;
+    char buf[4096];
+    for (pollfd p{cat, POLLIN, 0}; poll(&p, 1, 10000) == 1;) {
+        const ssize_t n = read(cat, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    close(cat);
+    pull.join();
+    EXPECT_TRUE(saved) << error;
+    EXPECT_EQ(got, presetFileContent(form).value());
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(PresetFileTest, ARefusedHeaderChangesNothingAndGivesThePagesBack)

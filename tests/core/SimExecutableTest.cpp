@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,7 @@ TEST(SimExecutable, RefusesAStateFileItCannotStartFrom)
     const testing::TempDir dir;
     writeFileBytes(dir / "empty.txt", "");
     writeFileBytes(dir / "short.txt", "01: 68 78\n");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     const struct {
         std::string path;
         const char* reason;
@@ -260,6 +262,7 @@ TEST(SimExecutable, RefusesAStateFileItCannotStartFrom)
         {dir / "empty.txt", "empty file"},    // what a save cut short used to leave
         {dir / "missing.txt", "No such file"},
         {dir / "short.txt", "line 1: block 01 needs 6 bytes"},
+        {dir / "fifo", "a FIFO with no writer"}, // would wait in open() for ever
     };
     for (const auto& [path, reason] : refused) {
         SimProcess sim({"--state", path});
@@ -270,6 +273,37 @@ TEST(SimExecutable, RefusesAStateFileItCannotStartFrom)
         EXPECT_NE(message.find(reason), std::string::npos) << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     }
+}
+
+// As `--state <(command)` gives it: a pipe whose writer is there but has not written yet.
+TEST(SimExecutable, StartsFromAPipeOnceItsWriterIsDone)
+{
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    // Only the read end reaches the simulator, which sees the end of the text when the test
+    // closes the write end.
+    ASSERT_EQ(::fcntl(pipeFds[0], F_SETFD, 0), 0);
+    SimProcess sim({"--state", "/dev/fd/" + std::to_string(pipeFds[0])});
+    ::close(pipeFds[0]);
+    DeviceState s = DeviceState::startValues();
+    s.set("ctSlide11", 20);
+    const std::string text = s.toText();
+    EXPECT_EQ(::write(pipeFds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(pipeFds[1]);
+
+    const std::string device = sim.firstLine();
+    ASSERT_FALSE(device.empty()) << sim.errorOutput();
+    EXPECT_EQ(exchange(device, blockRequest(0x27), 9), blockReply(s, 0x27));
+    EXPECT_TRUE(exitedWith(sim.terminate(), 0));
+}
+
+// help2man reads the version from here.
+TEST(SimExecutable, VersionIsOneLineWithTheProgramsName)
+{
+    SimProcess sim({"--version"});
+    const std::string line = sim.firstLine();
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"(zeltra-sim \d+\.\d+\.\d+)"))) << line;
+    EXPECT_TRUE(exitedWith(sim.wait(), 0));
 }
 
 TEST(SimExecutable, ASaveThatCannotCompleteLeavesTheOldFileWhole)
