@@ -14,7 +14,7 @@
 #include <QCommandLineParser>
 
 #ifndef ZELTRA_VERSION
-#error "ZELTRA_VERSION, the version the package carries, comes from the build (cmake/Install.cmake)"
+#error "ZELTRA_VERSION, the version the package carries, comes from the build (CMakeLists.txt)"
 #endif
 
 #include <cmath>

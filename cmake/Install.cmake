@@ -43,13 +43,6 @@ if(TARGET zeltra-editor)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
 
-# zeltra --version prints it; its end-to-end test checks it.
-foreach(target IN ITEMS zeltra_cli zeltra_cli_e2e_tests)
-  if(TARGET ${target})
-    target_compile_definitions(${target} PRIVATE ZELTRA_VERSION="${PROJECT_VERSION}")
-  endif()
-endforeach()
-
 set(CPACK_PACKAGE_NAME zeltra)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The ZELTRA editor authors")

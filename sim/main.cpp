@@ -33,7 +33,7 @@ using zeltra::DeviceModel;
 using Clock = std::chrono::steady_clock;
 
 const char* const kUsage =
-    "usage: zeltra-sim [options]\n"
+    "Usage: zeltra-sim [options]\n"
     "Serves a simulated ZELTRA processor on a pseudo-terminal and prints the path of its\n"
     "device on the first line of the output.\n"
     "\n"
