@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <utility>
 
 namespace zeltra {
@@ -49,36 +48,23 @@ ComPortMap::ComPortMap(EnvLookup env, std::vector<std::string> presentDevices)
     adapters_.insert(adapters_.end(), acm.begin(), acm.end());
 }
 
-ComPortMap ComPortMap::fromSystem()
+ComPortMap::EnvLookup ComPortMap::processEnvironment()
 {
-#ifdef _WIN32
-    ComPortMap map({}, {});
-    map.windows_ = true;
-    return map;
-#else
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it("/dev", ec), end; !ec && it != end;
-         it.increment(ec))
-        names.push_back(it->path().filename().string());
-    return ComPortMap(
-        [](const std::string& name) -> std::optional<std::string> {
-            const char* value = std::getenv(name.c_str());
-            if (!value) return std::nullopt;
-            return std::string(value);
-        },
-        std::move(names));
-#endif
+    return [](const std::string& name) -> std::optional<std::string> {
+        const char* value = std::getenv(name.c_str());
+        if (!value) return std::nullopt;
+        return std::string(value);
+    };
 }
 
 std::string ComPortMap::device(int n) const
 {
     if (n < 1) return {};
-    if (windows_) return n <= highestPort ? "COM" + std::to_string(n) : std::string();
     if (env_) {
         // An empty value counts as unset, so "ZELTRA_COM3=" cannot hide a port by accident.
         if (auto path = env_("ZELTRA_COM" + std::to_string(n)); path && !path->empty()) return *path;
     }
+    if (systemNumbers_) return n <= highestPort ? "COM" + std::to_string(n) : std::string();
     if (n <= builtInPorts) return builtIn_[static_cast<std::size_t>(n - 1)];
     const auto adapter = static_cast<std::size_t>(n - builtInPorts - 1);
     if (n <= highestPort && adapter < adapters_.size()) return adapters_[adapter];

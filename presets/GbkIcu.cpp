@@ -28,11 +28,16 @@ Converter openStrict()
     return c;
 }
 
+// ICU's table maps the single byte FF to a private-use character; code page 936 defines no
+// such byte, and no GBK sequence holds one. Both systems refuse it alike.
+constexpr char Undefined = '\xFF';
+
 } // namespace
 
 std::optional<std::string> gbkToUtf8(std::string_view gbk)
 {
     if (gbk.empty()) return std::string();
+    if (gbk.find(Undefined) != std::string_view::npos) return std::nullopt;
     Converter c = openStrict();
     if (!c) return std::nullopt;
     // One code unit per byte at most.
@@ -68,6 +73,7 @@ std::optional<std::string> utf8ToGbk(std::string_view utf8)
         ucnv_fromUChars(c.get(), out.data(), static_cast<int32_t>(out.size()), utf16.data(), units, &status);
     if (U_FAILURE(status)) return std::nullopt;
     out.resize(static_cast<std::size_t>(length));
+    if (out.find(Undefined) != std::string::npos) return std::nullopt;
     return out;
 }
 
