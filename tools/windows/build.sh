@@ -37,7 +37,7 @@ cmake --build "$build" -j "$(nproc)"
 
 rm -rf "$out/ZELTRA"
 cmake --install "$build" --prefix "$out/ZELTRA" >/dev/null
-version=$(sed -n 's/^ZELTRA_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+version=$(sed -n "s/^CMAKE_PROJECT_VERSION:[A-Z]*=//p" "$build/CMakeCache.txt")
 rm -f "$build"/zeltra-*-win64.exe "$build"/zeltra-*-win64.zip
 (cd "$build" && cpack -G NSIS64 >/dev/null && cpack -G ZIP >/dev/null)
 mv "$build/zeltra-$version-win64.exe" "$out/zeltra-$version-win64-setup.exe"
