@@ -3,7 +3,7 @@
 #include "qt/MainWindow.h"
 #include "qt/QtDialogs.h"
 #include "qt/QtScheduler.h"
-#include "qt/QtSerialPort.h"
+#include "qt/SystemSerialPort.h"
 #include "qt/SplashView.h"
 #include "qt/Translations.h"
 #include "qt/WindowStyle.h"
@@ -58,7 +58,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("zeltra-editor"));
     zeltra::qt::installQtTranslations(app);
     zeltra::QtScheduler scheduler;
-    zeltra::QtSerialPort port;
+    zeltra::SystemSerialPort port;
     zeltra::QtDialogs dialogs;
     zeltra::Editor editor({scheduler, port, dialogs});
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/EventPump.h"
 #include "toolkit/Scheduler.h"
 #include "toolkit/SerialPort.h"
 
@@ -24,17 +25,7 @@ enum ExitStatus : int {
     Terminated = 143,  // SIGTERM
 };
 
-// How the tool lets the link run: the Qt event loop in the program, virtual time in tests.
-class EventPump {
-public:
-    virtual ~EventPump() = default;
-    // Runs events until done() holds or limitMs have passed; the result of done(). done() is
-    // asked between events only, never from inside a handler.
-    virtual bool runUntil(const std::function<bool()>& done, std::int64_t limitMs) = 0;
-    // While events run, calls react on this thread whenever descriptor (the read end of a
-    // pipe) has bytes to read; react must read them. An empty react ends the watch.
-    virtual void watch(std::intptr_t descriptor, std::function<void()> react) = 0;
-};
+using zeltra::EventPump;
 
 // What a device command drives.
 struct CliPlatform {

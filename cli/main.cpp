@@ -5,7 +5,7 @@
 #include "cli/Terminal.h"
 #include "qt/QtEventPump.h"
 #include "qt/QtScheduler.h"
-#include "qt/QtSerialPort.h"
+#include "qt/SystemSerialPort.h"
 
 #include <QCoreApplication>
 
@@ -16,7 +16,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     zeltra::cli::useUtf8Console();
     zeltra::QtScheduler scheduler;
-    zeltra::QtSerialPort port;
+    zeltra::SystemSerialPort port;
     zeltra::QtEventPump pump;
     zeltra::cli::CliPlatform platform{scheduler, port, pump, zeltra::cli::waitUntilSent};
     zeltra::cli::Console console{std::cout, std::cerr, zeltra::cli::standardErrorIsTerminal(), &std::cin};

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
@@ -18,15 +17,6 @@ constexpr std::int64_t LongestSleepMs = 250;
 QtEventPump::QtEventPump() = default;
 
 QtEventPump::~QtEventPump() = default;
-
-void QtEventPump::watch(std::intptr_t descriptor, std::function<void()> react)
-{
-    watched_.reset();
-    if (!react || descriptor < 0) return;
-    watched_ = std::make_unique<QSocketNotifier>(static_cast<qintptr>(descriptor), QSocketNotifier::Read);
-    QObject::connect(watched_.get(), &QSocketNotifier::activated, watched_.get(),
-                     [react = std::move(react)] { react(); });
-}
 
 bool QtEventPump::runUntil(const std::function<bool()>& done, std::int64_t limitMs)
 {

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 // Virtual time stands in for the Qt event loop; a watched descriptor is looked at between
 // events, as the loop's notifier would.
-class ManualPump : public cli::EventPump {
+class ManualPump : public EventPump {
 public:
     explicit ManualPump(ManualScheduler& clock) : clock_(clock) {}
     bool runUntil(const std::function<bool()>& done, std::int64_t limitMs) override
