@@ -73,7 +73,7 @@ std::optional<std::string> utf8ToGbk(std::string_view utf8)
         ucnv_fromUChars(c.get(), out.data(), static_cast<int32_t>(out.size()), utf16.data(), units, &status);
     if (U_FAILURE(status)) return std::nullopt;
     out.resize(static_cast<std::size_t>(length));
-    if (out.find(Undefined) != std::string::npos) return std::nullopt;
+    if (gbkToUtf8(out) != std::optional<std::string>(std::string(utf8))) return std::nullopt;
     return out;
 }
 

@@ -56,6 +56,7 @@ std::optional<std::string> utf8ToGbk(std::string_view utf8)
                             &defaulted) != length ||
         defaulted)
         return std::nullopt;
+    if (gbkToUtf8(out) != std::optional<std::string>(std::string(utf8))) return std::nullopt;
     return out;
 }
 

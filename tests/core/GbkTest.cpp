@@ -41,7 +41,8 @@ TEST(Gbk, WhatTheCodePageDoesNotDefineIsRefusedNotGuessed)
     for (const std::string& bytes : notGbk) EXPECT_EQ(gbkToUtf8(bytes), std::nullopt) << bytes;
 
     const std::string notInTheCodePage[] = {
-        "\xEF\xA3\xB5",     // U+F8F5, a private-use character some tables give the byte FF
+        "\xEF\xA3\xB5",     // U+F8F5, a private-use character the tables give the byte FF
+        "\xC2\xAD",         // a soft hyphen, which ICU would drop without a word
         "\xF0\x9F\x98\x80", // an emoji
         "\xE0\xB8\x81",     // Thai
         "\xC3",             // not even UTF-8

@@ -10,10 +10,13 @@
 #include <set>
 #include <thread>
 
+// FIFOs are a POSIX matter; the rest of these tests runs on Windows too.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace zeltra::testing {
 namespace {
@@ -275,23 +278,28 @@ TEST_F(PresetFileTest, AFailedSaveSaysSoAndKeepsTheOldFile)
     form.Command7.userClick();
     dialogs.fileAnswers.push_back((dir / "missing" / "x.ktv3").string());
     form.Command7.userClick();
+    std::size_t failures = 2;
+#ifndef _WIN32
     // A FIFO that nobody reads: the window does not wait for a reader that may never come.
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     dialogs.fileAnswers.push_back((dir / "pipe").string());
     form.Command7.userClick();
-    ASSERT_EQ(dialogs.messages.size(), 3u);
+    ++failures;
+    EXPECT_NE(dialogs.messages.back().detail.find("no reader"), std::string::npos) << dialogs.messages.back().detail;
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+#endif
+    ASSERT_EQ(dialogs.messages.size(), failures);
     for (const auto& m : dialogs.messages) {
         EXPECT_EQ(m.text, "参数保存失败!");
         EXPECT_EQ(m.title, "系统提示");
         EXPECT_EQ(m.icon, MsgIcon::Critical);
         EXPECT_FALSE(m.detail.empty());
     }
-    EXPECT_NE(dialogs.messages[2].detail.find("no reader"), std::string::npos) << dialogs.messages[2].detail;
-    EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
     EXPECT_EQ(fileBytes(file), "old content");
     EXPECT_TRUE(fs::is_empty(dir / "sub"));
 }
 
+#ifndef _WIN32
 // What `zeltra pull --out p & cat p > room.ktv3` does with a FIFO p: the save waits for the
 // reader and hands it the file, and p stays a FIFO.
 TEST_F(PresetFileTest, SavedToAFifoTheFileGoesToItsReader)
@@ -319,6 +327,7 @@ TEST_F(PresetFileTest, SavedToAFifoTheFileGoesToItsReader)
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
+#endif
 
 TEST_F(PresetFileTest, ARefusedHeaderChangesNothingAndGivesThePagesBack)
 {
