@@ -54,6 +54,9 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME zeltra-editor.exe)
 set(CPACK_NSIS_MUI_ICON ${CMAKE_SOURCE_DIR}/packaging/zeltra-editor.ico)
 set(CPACK_NSIS_MUI_UNIICON ${CMAKE_SOURCE_DIR}/packaging/zeltra-editor.ico)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# A 64-bit installer for 64-bit programs: it runs where no 32-bit layer is installed (Wine
+# without its 32-bit half, Windows on ARM's x64 emulation) and installs to the 64-bit Program Files.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_PACKAGE_FILE_NAME zeltra-${PROJECT_VERSION}-win64)
 # The zip unpacks to one folder of that name, the same folder the installer fills.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)

@@ -16,8 +16,6 @@ namespace {
 // Bounds the loops that take completed reads: a line that never goes quiet must not hang us.
 constexpr int maxPulls = 64;
 constexpr DWORD readChunk = 4096;
-// How long a read waits for its first byte before it ends empty and is started again.
-constexpr DWORD readWaitMs = 1000;
 // A frame of the link is at most a few hundred bytes: at 38400 baud well under a second.
 constexpr DWORD writeWaitMs = 2000;
 
@@ -150,11 +148,12 @@ bool WinSerialPort::open()
     handle_ = handle;
     readEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     writeEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    // A read returns as soon as one byte is there, or empty after readWaitMs.
+    // A read waits for its first byte, then returns once the line has been quiet for a
+    // millisecond: a reply's bytes come together, and nothing waits for a full buffer.
     COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-    timeouts.ReadTotalTimeoutConstant = readWaitMs;
+    timeouts.ReadIntervalTimeout = 1;
+    timeouts.ReadTotalTimeoutMultiplier = 0;
+    timeouts.ReadTotalTimeoutConstant = 0;
     timeouts.WriteTotalTimeoutConstant = writeWaitMs;
     if (!readEvent_ || !writeEvent_ || !SetCommTimeouts(handle_, &timeouts)) {
         const DWORD code = GetLastError();

@@ -14,7 +14,7 @@ namespace zeltra {
 // The serial port of the running program on Windows, over the Win32 communications API (Qt
 // SerialPort is not built for Windows here). Input is awaited with an overlapped ReadFile whose
 // event Qt's event loop watches (QWinEventNotifier); COMMTIMEOUTS make that read return as soon
-// as a byte is there. WaitCommEvent is not used: its completion does not reach every system
+// as the bytes that came are there (an interval timeout of 1 ms). WaitCommEvent is not used: its completion does not reach every system
 // that runs Windows programs (Wine) reliably.
 //
 // Receive notifications are raised from the event loop only. The link reads inside its

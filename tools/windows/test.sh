@@ -53,7 +53,7 @@ fail() { echo "windows test: $*" >&2; exit 1; }
 # A prefix of our own, no Mono or Gecko prompts, one wineserver for every program that follows.
 export WINEPREFIX=$scratch/prefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all LC_ALL=C.UTF-8
 wineboot -i >/dev/null 2>&1
-wineserver -p
+wineserver -p >/dev/null 2>&1 || true # kept running: each program starts warm
 # The test programs find the compiler's runtime where Debian keeps it; the shipped folder has its own.
 export WINEPATH='Z:\usr\lib\gcc\x86_64-w64-mingw32\12-posix;Z:\usr\x86_64-w64-mingw32\lib'
 # Latin text in Wine's stand-in faces falls back to a serif font: point them at the CJK font.
