@@ -50,6 +50,13 @@ trap cleanup EXIT
 step() { echo "== $*"; }
 fail() { echo "windows test: $*" >&2; exit 1; }
 
+# The X server first: Wine's desktop process, started with the prefix, keeps the display it found.
+display=:$((50 + RANDOM % 40))
+Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
 # A prefix of our own, no Mono or Gecko prompts, one wineserver for every program that follows.
 export WINEPREFIX=$scratch/prefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all LC_ALL=C.UTF-8
 wineboot -i >/dev/null 2>&1
@@ -122,11 +129,6 @@ done
 echo "installed in C:\\Program Files\\ZELTRA, with its Start-menu entry"
 
 step "the installed editor under Xvfb: port message, connect, load"
-display=:$((50 + RANDOM % 40))
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 window() { # waits for a window whose name matches $1, up to $2 seconds
   for _ in $(seq $(($2 * 10))); do
     xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 && return 0
@@ -138,9 +140,9 @@ start_sim
 wine "$installed/zeltra-editor.exe" >/dev/null 2>>"$scratch/wine.err" &
 editor=$!
 box=$(window "通信端口选择" 60) || fail "no port message"
-xdotool windowactivate --sync "$box" key Return
+xdotool windowfocus --sync "$box" key Return
 main=$(window "ZELTRA" 30) || fail "no main window"
-xdotool windowactivate --sync "$main" key alt+s key Return
+xdotool windowfocus --sync "$main" key alt+s key Return
 for _ in $(seq 300); do grep -q 'tx  *10 27' "$scratch/sim.log" && break; sleep 0.1; done
 grep -q 'tx  *10 27' "$scratch/sim.log" || fail "the editor did not load the processor"
 sleep 2 # the 1 s end wait, then the pages
@@ -148,10 +150,10 @@ sleep 2 # the 1 s end wait, then the pages
 echo "the editor loaded all 39 blocks through COM8"
 
 step "the simulator ends in the middle of a load"
-xdotool windowactivate --sync "$main" key alt+s key Down key Return # 脱机
+xdotool windowfocus --sync "$main" key alt+s key Down key Return # 脱机
 sleep 1
 : >"$scratch/sim.log"
-xdotool windowactivate --sync "$main" key alt+s key Return
+xdotool windowfocus --sync "$main" key alt+s key Return
 for _ in $(seq 100); do grep -q 'tx  *10 05' "$scratch/sim.log" && break; sleep 0.1; done
 stop_sim
 window "系统提示" 30 >/dev/null || fail "no message after the line was lost"
