@@ -12,14 +12,13 @@
 #include <sstream>
 #include <utility>
 
-#ifndef _WIN32
+// Linux's serial port; Windows has its own adapter (WinSerialPort).
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-#endif
 
 namespace zeltra {
 
@@ -33,19 +32,6 @@ struct Holder {
     std::string name;
 };
 
-#ifdef _WIN32
-std::string deviceNamed(const std::string& name) { return name; }
-std::string unmappedHint(int) { return {}; }
-// Windows opens a port for one handle only and says "access denied" to the next.
-bool mayUse(const std::string&) { return true; }
-int lockDevice(const std::string&, int& refusal)
-{
-    refusal = 0;
-    return -1;
-}
-void unlockDevice(int) {}
-Holder holderOf(const std::string&) { return {}; }
-#else
 std::string deviceNamed(const std::string& name) { return "/dev/" + name; }
 
 std::string unmappedHint(int n)
@@ -90,7 +76,6 @@ Holder holderOf(const std::string& device)
     if (holder.pid > 0) std::getline(std::ifstream("/proc/" + std::to_string(holder.pid) + "/comm"), holder.name);
     return holder;
 }
-#endif
 
 } // namespace
 
@@ -226,17 +211,11 @@ PortError QtSerialPort::openFailure(QSerialPort::SerialPortError error, const st
     case QSerialPort::DeviceNotFoundError:
         return {PortErrorKind::NoSuchDevice, said, device, reason};
     case QSerialPort::PermissionError:
-#ifdef _WIN32
-        // Windows says "access denied" for a port another program holds.
-        (void)deviceAccessible;
-        return busy;
-#else
         if (deviceAccessible) return busy;
         return {PortErrorKind::PermissionDenied,
                 said + "\nThis user may not use serial ports. Add it to the dialout group with "
                        "\"sudo usermod -aG dialout $USER\", then log out and in again.",
                 device, reason};
-#endif
     case QSerialPort::ResourceError:
         // An open that fails with "Input/output error": a built-in port without its chip, say.
         return {PortErrorKind::IoError, said, device, reason};
@@ -405,15 +384,17 @@ void QtSerialPort::release()
         Qt::QueuedConnection);
 }
 
+bool QtSerialPort::deviceStillThere() const
+{
+    struct stat node {};
+    return ::stat(systemLocation(devicePath()).c_str(), &node) == 0;
+}
+
 bool QtSerialPort::lineHungUp()
 {
-#ifdef _WIN32
-    return true;
-#else
     pollfd line{static_cast<int>(port_.handle()), POLLIN, 0};
     if (line.fd < 0) return true;
     return ::poll(&line, 1, 0) < 0 || (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#endif
 }
 
 void QtSerialPort::lineError(QSerialPort::SerialPortError error)
@@ -421,6 +402,20 @@ void QtSerialPort::lineError(QSerialPort::SerialPortError error)
     if (quiet_ > 0) return;
     switch (error) {
     case QSerialPort::ResourceError:
+        // Qt also calls "resource error" a read notification whose bytes a drain took first
+        // (EAGAIN, "Resource temporarily unavailable"), and stops its read notifications for it.
+        // A line that has not hung up and whose device is still there is no fault: reading
+        // starts again (setReadBufferSize restarts Qt's notifications), and bytes that came
+        // meanwhile are announced.
+        if (!lineHungUp() && deviceStillThere()) {
+            port_.clearError();
+            port_.setReadBufferSize(0);
+            if (held_ == 0) {
+                ++held_;
+                release();
+            }
+            return;
+        }
         break;
     case QSerialPort::ReadError:
     case QSerialPort::WriteError:

@@ -74,6 +74,8 @@ private:
     void notifyReceive();
     // Whether the device behind the open port is gone.
     bool lineHungUp();
+    // Whether the device node is still in the file system (a pulled adapter's goes).
+    bool deviceStillThere() const;
     void lineError(QSerialPort::SerialPortError error);
     void release();
     void drainSystemInput();
