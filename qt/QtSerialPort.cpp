@@ -1,6 +1,7 @@
 #include "qt/QtSerialPort.h"
 
 #include "toolkit/ComPortMap.h"
+#include "toolkit/LineSettings.h"
 
 #include <QMetaObject>
 
@@ -81,42 +82,23 @@ Holder holderOf(const std::string& device)
 
 std::optional<QtSerialPort::LineSettings> QtSerialPort::parseLineSettings(const std::string& text)
 {
-    std::vector<std::string> fields;
-    std::stringstream in(text);
-    for (std::string field; std::getline(in, field, ',');) {
-        const auto first = field.find_first_not_of(' ');
-        const auto last = field.find_last_not_of(' ');
-        fields.push_back(first == std::string::npos ? "" : field.substr(first, last - first + 1));
-    }
-    if (fields.size() != 4 || std::count(text.begin(), text.end(), ',') != 3) return {};
-
+    const std::optional<zeltra::LineSettings> line = zeltra::LineSettings::parse(text);
+    if (!line) return {};
     LineSettings s;
-    const std::string& baud = fields[0];
-    if (baud.empty() || baud.size() > 9 || baud.find_first_not_of("0123456789") != std::string::npos)
-        return {};
-    s.baud = static_cast<qint32>(std::stol(baud));
-    if (s.baud <= 0) return {};
-
-    if (fields[1].size() != 1) return {};
-    switch (fields[1][0]) {
-    case 'n': case 'N': s.parity = QSerialPort::NoParity; break;
-    case 'e': case 'E': s.parity = QSerialPort::EvenParity; break;
-    case 'o': case 'O': s.parity = QSerialPort::OddParity; break;
-    case 'm': case 'M': s.parity = QSerialPort::MarkParity; break;
-    case 's': case 'S': s.parity = QSerialPort::SpaceParity; break;
-    default: return {};
+    s.baud = static_cast<qint32>(line->baud);
+    switch (line->parity) {
+    case zeltra::LineSettings::Parity::None: s.parity = QSerialPort::NoParity; break;
+    case zeltra::LineSettings::Parity::Even: s.parity = QSerialPort::EvenParity; break;
+    case zeltra::LineSettings::Parity::Odd: s.parity = QSerialPort::OddParity; break;
+    case zeltra::LineSettings::Parity::Mark: s.parity = QSerialPort::MarkParity; break;
+    case zeltra::LineSettings::Parity::Space: s.parity = QSerialPort::SpaceParity; break;
     }
-
-    if (fields[2] == "5") s.dataBits = QSerialPort::Data5;
-    else if (fields[2] == "6") s.dataBits = QSerialPort::Data6;
-    else if (fields[2] == "7") s.dataBits = QSerialPort::Data7;
-    else if (fields[2] == "8") s.dataBits = QSerialPort::Data8;
-    else return {};
-
-    if (fields[3] == "1") s.stopBits = QSerialPort::OneStop;
-    else if (fields[3] == "1.5") s.stopBits = QSerialPort::OneAndHalfStop;
-    else if (fields[3] == "2") s.stopBits = QSerialPort::TwoStop;
-    else return {};
+    s.dataBits = static_cast<QSerialPort::DataBits>(line->dataBits);
+    switch (line->stopBits) {
+    case zeltra::LineSettings::StopBits::One: s.stopBits = QSerialPort::OneStop; break;
+    case zeltra::LineSettings::StopBits::OneAndHalf: s.stopBits = QSerialPort::OneAndHalfStop; break;
+    case zeltra::LineSettings::StopBits::Two: s.stopBits = QSerialPort::TwoStop; break;
+    }
     return s;
 }
 
