@@ -33,3 +33,4 @@ print(f"P3 edit to wire: {edit['edit_to_wire_ms']:.1f} ms mean, {edit['worst_ms'
 PY
 /usr/bin/python3 "$root/bench/startup.py" "$build"
 bash "$root/bench/cli_parallel_pull.sh" "$build" | sed -n 's/^\(ratio_to_floor\|parallel_ratio\|processor time\):/CLI \1:/p'
+bash "$root/bench/wine_pull.sh" "$root/build-windows" "$build" 2>/dev/null || echo "P8: no Windows build (tools/windows/build.sh)"

@@ -132,7 +132,8 @@ bool WinSerialPort::open()
     }
     const std::string device = devicePath();
     if (device.empty()) {
-        error_ = {PortErrorKind::NoSuchDevice, "COM" + std::to_string(number_) + ": no such device"};
+        error_ = {PortErrorKind::NoSuchDevice, "COM" + std::to_string(number_) + ": no such device",
+                  "COM" + std::to_string(number_)};
         return false;
     }
     const HANDLE handle = CreateFileW(systemName(device).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -142,7 +143,7 @@ bool WinSerialPort::open()
         std::string detail = device + ": " + windowsErrorText(code);
         if (kindOf(code) == PortErrorKind::Busy)
             detail += "\nAnother program is using the port: close it, or choose another port.";
-        error_ = {kindOf(code), detail};
+        error_ = {kindOf(code), detail, device, windowsErrorText(code)};
         return false;
     }
     handle_ = handle;
@@ -158,7 +159,7 @@ bool WinSerialPort::open()
     if (!readEvent_ || !writeEvent_ || !SetCommTimeouts(handle_, &timeouts)) {
         const DWORD code = GetLastError();
         close();
-        error_ = {PortErrorKind::Other, device + ": " + windowsErrorText(code)};
+        error_ = {PortErrorKind::Other, device + ": " + windowsErrorText(code), device, windowsErrorText(code)};
         return false;
     }
     received_.clear();
@@ -224,7 +225,10 @@ bool WinSerialPort::applySettings(const PortSettings& settings)
     ok = ok && SetCommState(handle_, &dcb) != 0;
     if (ok && settings.inBufferSize > 0 && settings.outBufferSize > 0)
         SetupComm(handle_, static_cast<DWORD>(settings.inBufferSize), static_cast<DWORD>(settings.outBufferSize));
-    if (!ok) error_ = {PortErrorKind::Other, devicePath() + ": " + windowsErrorText(GetLastError())};
+    if (!ok) {
+        const std::string reason = windowsErrorText(GetLastError());
+        error_ = {PortErrorKind::Other, devicePath() + ": " + reason, devicePath(), reason};
+    }
     if (settings.outBufferCount == 0) clearOutput();
     if (settings.inBufferCount == 0) clearInput();
     return ok;
@@ -298,7 +302,8 @@ void WinSerialPort::lineLost(DWORD code)
     lost_ = true;
     DWORD errors = 0;
     ClearCommError(handle_, &errors, nullptr);
-    error_ = {PortErrorKind::Other, devicePath() + ": the line failed: " + windowsErrorText(code)};
+    const std::string reason = windowsErrorText(code);
+    error_ = {PortErrorKind::IoError, devicePath() + ": the line failed: " + reason, devicePath(), reason};
     const PortError reported = error_;
     // Reported from the event loop, after the read or write that found it has returned.
     QMetaObject::invokeMethod(
