@@ -4,7 +4,7 @@
 #   bash tools/windows/test.sh [OUTDIR] [--screenshot FILE]
 #
 # the core suite; every text conversion against the Linux build's; zeltra.exe pull, set, store,
-# recall, push and a silent device through COM8 (Wine's COM8 is the simulator's pseudo-terminal),
+# recall, push, Ctrl+C and a silent device through COM8 (Wine's COM8 is the simulator's pseudo-terminal),
 # a pull equal byte for byte to the Linux tool's; the installer, silently; the installed editor
 # under Xvfb connecting with Alt+S, Enter (a screenshot of it with --screenshot); and the
 # simulator ending in the middle of a load, which leaves one message and an idle editor.
@@ -110,6 +110,19 @@ win "$exe" push --port COM8 "$scratch/windows.ktv3"
 "$linux/zeltra" pull --port "$scratch/sim.tty" --out "$scratch/after-push.ktv3"
 cmp "$scratch/windows.ktv3" "$scratch/after-push.ktv3" || fail "the device does not hold what zeltra.exe pushed"
 echo "set, store, recall, push: the device holds what was sent"
+# Ctrl+C: Wine hands a SIGINT to the console's control handlers as CTRL_C_EVENT.
+: >"$scratch/sim.log"
+wine "$exe" pull --port COM8 --out "$scratch/stopped.ktv3" --trace "$scratch/stopped.trace" \
+  >"$scratch/stopped.out" 2>&1 &
+pull=$!
+for _ in $(seq 100); do grep -q 'tx  *10 05' "$scratch/sim.log" && break; sleep 0.1; done
+kill -INT "$(pgrep -f 'zeltra.exe pull --port COM8 --out .*stopped.ktv3' | head -n 1)"
+status=0
+wait "$pull" || status=$?
+[ "$status" = 130 ] || fail "Ctrl+C: exit status $status, not 130: $(cat "$scratch/stopped.out")"
+grep -q 'frame  *A5 67 35 31 31 30 02 01 00' "$scratch/sim.log" || fail "Ctrl+C: the device was not told the link ends"
+tail -n 1 "$scratch/stopped.trace" | grep -q '^ *[0-9.]* end stopped by SIGINT' || fail "Ctrl+C: the trace has no end"
+echo "Ctrl+C in the middle of a pull: status 130, the exit frame sent, the trace complete"
 stop_sim
 start_sim --silent
 status=0
