@@ -1,4 +1,5 @@
 #include "presets/Gbk.h"
+#include "presets/GbkSystem.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
@@ -55,7 +56,7 @@ std::optional<std::string> gbkToUtf8(std::string_view gbk)
     return out;
 }
 
-std::optional<std::string> utf8ToGbk(std::string_view utf8)
+std::optional<std::string> systemUtf8ToGbk(std::string_view utf8)
 {
     if (utf8.empty()) return std::string();
     Converter c = openStrict();
@@ -73,7 +74,6 @@ std::optional<std::string> utf8ToGbk(std::string_view utf8)
         ucnv_fromUChars(c.get(), out.data(), static_cast<int32_t>(out.size()), utf16.data(), units, &status);
     if (U_FAILURE(status)) return std::nullopt;
     out.resize(static_cast<std::size_t>(length));
-    if (gbkToUtf8(out) != std::optional<std::string>(std::string(utf8))) return std::nullopt;
     return out;
 }
 

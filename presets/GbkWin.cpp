@@ -1,4 +1,5 @@
 #include "presets/Gbk.h"
+#include "presets/GbkSystem.h"
 
 #include <windows.h>
 
@@ -36,7 +37,7 @@ std::optional<std::string> gbkToUtf8(std::string_view gbk)
     return out;
 }
 
-std::optional<std::string> utf8ToGbk(std::string_view utf8)
+std::optional<std::string> systemUtf8ToGbk(std::string_view utf8)
 {
     if (utf8.empty()) return std::string();
     if (!fits(utf8.size())) return std::nullopt;
@@ -56,7 +57,6 @@ std::optional<std::string> utf8ToGbk(std::string_view utf8)
                             &defaulted) != length ||
         defaulted)
         return std::nullopt;
-    if (gbkToUtf8(out) != std::optional<std::string>(std::string(utf8))) return std::nullopt;
     return out;
 }
 
