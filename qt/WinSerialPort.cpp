@@ -2,6 +2,7 @@
 
 #include "toolkit/ComPortMap.h"
 #include "toolkit/LineSettings.h"
+#include "toolkit/WideText.h"
 
 #include <QMetaObject>
 #include <QWinEventNotifier>
@@ -18,26 +19,6 @@ constexpr int maxPulls = 64;
 constexpr DWORD readChunk = 4096;
 // A frame of the link is at most a few hundred bytes: at 38400 baud well under a second.
 constexpr DWORD writeWaitMs = 2000;
-
-std::string utf8(const std::wstring& text)
-{
-    if (text.empty()) return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(std::max(length, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr,
-                        nullptr);
-    return out;
-}
-
-std::wstring wide(const std::string& text)
-{
-    if (text.empty()) return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
-    return out;
-}
 
 std::wstring formatMessage(DWORD code, DWORD language)
 {
@@ -97,7 +78,7 @@ std::string windowsErrorText(DWORD code)
     std::wstring text = formatMessage(code, MAKELANGID(LANG_CHINESE_SIMPLIFIED, SUBLANG_CHINESE_SIMPLIFIED));
     if (text.empty()) text = formatMessage(code, 0);
     if (text.empty()) return "error " + std::to_string(code);
-    return utf8(text);
+    return fromWide(text);
 }
 
 WinSerialPort::WinSerialPort() : readBuffer_(readChunk) {}
@@ -121,7 +102,7 @@ std::wstring WinSerialPort::systemName(const std::string& device)
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     const bool com = upper.size() > 3 && upper.compare(0, 3, "COM") == 0 &&
                      upper.find_first_not_of("0123456789", 3) == std::string::npos;
-    return com ? L"\\\\.\\" + wide(upper) : wide(device);
+    return com ? L"\\\\.\\" + toWide(upper) : toWide(device);
 }
 
 bool WinSerialPort::open()

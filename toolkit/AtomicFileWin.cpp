@@ -1,4 +1,5 @@
 #include "toolkit/AtomicFile.h"
+#include "toolkit/WideText.h"
 
 #include <windows.h>
 
@@ -11,26 +12,6 @@ namespace zeltra {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::wstring wide(const std::string& text)
-{
-    if (text.empty()) return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
-    return out;
-}
-
-std::string narrow(const std::wstring& text)
-{
-    if (text.empty()) return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr,
-                        nullptr);
-    return out;
-}
 
 std::string systemReason(const std::string& what, DWORD code)
 {
@@ -120,7 +101,7 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
         return false;
     }
     std::error_code ec;
-    fs::path target(wide(path));
+    fs::path target(toWide(path));
     if (fs::is_symlink(fs::symlink_status(target, ec))) {
         target = fs::weakly_canonical(target, ec);
         if (ec) {
@@ -128,7 +109,7 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
             return false;
         }
     }
-    const std::string shown = narrow(target.wstring());
+    const std::string shown = fromWide(target.wstring());
     const fs::file_status status = fs::status(target, ec);
     if (fs::is_directory(status)) {
         error = shown + ": is a folder";
@@ -158,7 +139,7 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
     }
     if (file == INVALID_HANDLE_VALUE) {
-        error = systemReason(narrow(dir.wstring()), GetLastError());
+        error = systemReason(fromWide(dir.wstring()), GetLastError());
         return false;
     }
     const auto fail = [&](DWORD code) {
