@@ -115,12 +115,14 @@ echo "set, store, recall, push: the device holds what was sent"
 wine "$exe" pull --port COM8 --out "$scratch/stopped.ktv3" --trace "$scratch/stopped.trace" \
   >"$scratch/stopped.out" 2>&1 &
 pull=$!
-for _ in $(seq 100); do grep -q 'tx  *10 05' "$scratch/sim.log" && break; sleep 0.1; done
+for _ in $(seq 100); do grep -qa 'tx  *10 05' "$scratch/sim.log" && break; sleep 0.1; done
 kill -INT "$(pgrep -f 'zeltra.exe pull --port COM8 --out .*stopped.ktv3' | head -n 1)"
 status=0
 wait "$pull" || status=$?
 [ "$status" = 130 ] || fail "Ctrl+C: exit status $status, not 130: $(cat "$scratch/stopped.out")"
-grep -q 'frame  *A5 67 35 31 31 30 02 01 00' "$scratch/sim.log" || fail "Ctrl+C: the device was not told the link ends"
+# The simulator logs the frame once it has read it, which may be just after the tool has gone.
+for _ in $(seq 30); do grep -qa 'frame  *A5 67 35 31 31 30 02 01 00' "$scratch/sim.log" && break; sleep 0.1; done
+grep -qa 'frame  *A5 67 35 31 31 30 02 01 00' "$scratch/sim.log" || fail "Ctrl+C: the device was not told the link ends"
 tail -n 1 "$scratch/stopped.trace" | grep -q '^ *[0-9.]* end stopped by SIGINT' || fail "Ctrl+C: the trace has no end"
 echo "Ctrl+C in the middle of a pull: status 130, the exit frame sent, the trace complete"
 stop_sim
