@@ -1,6 +1,7 @@
 #include "cli/DeviceSession.h"
 
 #include "link/PortSetup.h"
+#include "toolkit/NetworkPortName.h"
 
 #include <cctype>
 #include <cerrno>
@@ -93,6 +94,7 @@ std::string oneLine(std::string text)
 std::string devicePathFor(const std::string& given, const std::filesystem::path& folder)
 {
     namespace fs = std::filesystem;
+    if (NetworkPortName::isNetworkName(given)) return given;
     const fs::path path(given);
     if (path.is_absolute()) return given;
     std::error_code error;

@@ -128,7 +128,8 @@ std::string oneLine(std::string text);
 
 // The device a --port that names no COM number opens. A path, or a bare name that exists in
 // `folder`, is the user's own (made absolute: a name without a folder would otherwise be
-// looked for under /dev); a bare name that does not exist there names a device under /dev.
+// looked for under /dev); a bare name that does not exist there names a device under /dev. A
+// network port's name ("tcp://HOST:PORT") stays as it is.
 std::string devicePathFor(const std::string& given, const std::filesystem::path& folder);
 
 } // namespace zeltra::cli

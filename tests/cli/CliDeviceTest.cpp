@@ -481,6 +481,9 @@ TEST(DevicePath, ARelativePathOrANameThatExistsHereIsOpenedAsItIsAndOnlyABareUnk
         {"zeltra-no-such-port", "/dev/zeltra-no-such-port"},
         {"sub/sim.tty", (here / "sub/sim.tty").string()},
         {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"tcp://127.0.0.1:4001", "tcp://127.0.0.1:4001"},
+        {"rfc2217://[::1]:2217", "rfc2217://[::1]:2217"},
+        {"udp://host:1", "udp://host:1"}, // refused when the port opens, under its own name
     };
     for (const auto& [given, opened] : cases) EXPECT_EQ(cli::devicePathFor(given, here), opened) << given;
     fs::remove(here / existing);

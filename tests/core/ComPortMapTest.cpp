@@ -23,6 +23,7 @@ TEST(ComPortMapTest, MapsEveryNumberOfAMixedSystem)
     const ComPortMap map(envOf({{"ZELTRA_COM2", "/dev/pts/7"},
                                 {"ZELTRA_COM6", "/tmp/sim-link"},
                                 {"ZELTRA_COM4", ""},
+                                {"ZELTRA_COM11", "rfc2217://[::1]:2217"},
                                 {"ZELTRA_COM20", "/dev/pts/9"}}),
                          {"ttyACM1", "ttyUSB10", "tty0", "ttyS1", "ttyS0", "ttyS3", "ttyUSB2",
                           "ttyACM0", "ttyUSB", "ttyUSB1x", "ttyS12", "ttyUSBa", "ttyUSB0", "null"});
@@ -38,6 +39,7 @@ TEST(ComPortMapTest, MapsEveryNumberOfAMixedSystem)
         {8, "/dev/ttyACM0"},  // ... then ACM in numeric order
         {9, "/dev/ttyACM1"},
         {10, ""},
+        {11, "rfc2217://[::1]:2217"}, // a network port, as it is
         {16, ""},
         {0, ""},
         {-1, ""},
