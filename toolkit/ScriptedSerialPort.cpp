@@ -20,6 +20,9 @@ std::string systemReason(PortErrorKind kind)
     case PortErrorKind::Busy: return "Device or resource busy";
     case PortErrorKind::IoError: return "Input/output error";
     case PortErrorKind::HungUp: return "";
+    case PortErrorKind::ConnectionRefused: return "Connection refused";
+    case PortErrorKind::HostNotFound: return "Host not found";
+    case PortErrorKind::TimedOut: return "";
     case PortErrorKind::None:
     case PortErrorKind::Other: break;
     }

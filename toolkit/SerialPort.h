@@ -23,7 +23,20 @@ struct PortSettings {
     int inputLen = 0;      // a read takes every waiting byte
 };
 
-enum class PortErrorKind { None, NoSuchDevice, PermissionDenied, Busy, IoError, HungUp, Other };
+// ConnectionRefused, HostNotFound and TimedOut are a network port's: the connection to its
+// server could not be made.
+enum class PortErrorKind {
+    None,
+    NoSuchDevice,
+    PermissionDenied,
+    Busy,
+    IoError,
+    HungUp,
+    ConnectionRefused,
+    HostNotFound,
+    TimedOut,
+    Other
+};
 
 struct PortError {
     PortError() = default;
@@ -38,14 +51,16 @@ struct PortError {
     std::string detail;
     // The device tried, as the system was asked for it; "" when the COM number has none.
     std::string device;
-    // What the system (or Qt) said, in its own words; "" when it said nothing worth quoting.
+    // What the system (or Qt) said, in its own words; "" when it said nothing worth quoting. For a
+    // network port that is busy: what its server said.
     std::string reason;
     // Who holds a busy port, where the system tells: its process id (0: not known) and name.
     long holderPid = 0;
     std::string holderName;
 };
 
-// The one serial port. Opened by COM number (resolved by the implementation) or by path.
+// The one serial port. Opened by COM number (resolved by the implementation) or by path; a
+// path may also name a network port (toolkit/NetworkPortName.h).
 class SerialPort {
 public:
     virtual ~SerialPort() = default;

@@ -135,6 +135,44 @@ TEST(PortErrorDetailsTest, NamesThePortAndTheFaultAndAdvisesOnce)
                   "\nCOM8（/dev/pts/4）：连接已断开：设备被拔出或关闭\n" + closeIt + "\n" + checkLine);
 }
 
+TEST(PortErrorDetailsTest, ANetworkPortIsDescribedByWhatItsConnectionDid)
+{
+    const std::string checkNetwork = "请检查网络连接、主机地址和端口号，以及串口服务器的电源。";
+    struct Case {
+        int number;
+        PortError error;
+        std::string details;
+    };
+    const Case cases[] = {
+        {8,
+         {PortErrorKind::ConnectionRefused, "", "tcp://127.0.0.1:4001", "Connection refused"},
+         "COM8（tcp://127.0.0.1:4001）：连接被拒绝：该主机的这个端口上没有串口服务（系统提示：“Connection refused”）\n"
+         "请检查主机地址和端口号，以及串口服务器是否在运行。"},
+        {0,
+         {PortErrorKind::HostNotFound, "", "rfc2217://room7.lan:2217", "Host not found"},
+         "rfc2217://room7.lan:2217：找不到该主机（系统提示：“Host not found”）\n"
+         "请检查主机名或 IP 地址，以及网络连接。"},
+        {3,
+         {PortErrorKind::TimedOut, "", "tcp://[fd00::7]:4001"},
+         "COM3（tcp://[fd00::7]:4001）：连接超时：主机在 3 秒内没有应答\n" + checkNetwork},
+        {8,
+         {PortErrorKind::Busy, "", "tcp://10.0.0.7:4001", "Port already in use"},
+         "COM8（tcp://10.0.0.7:4001）：串口服务器的端口正被其他连接占用（服务器提示：“Port already in use”）\n"
+         "请断开占用该端口的其他连接，或选择其他通信端口。"},
+        {8,
+         {PortErrorKind::HungUp, "", "tcp://10.0.0.7:4001", "The remote host closed the connection"},
+         "COM8（tcp://10.0.0.7:4001）：网络连接已断开：串口服务器关闭了连接或网络中断（系统提示：“The remote "
+         "host closed the connection”）\n" +
+             checkNetwork},
+        {8,
+         {PortErrorKind::NoSuchDevice, "", "tcp://host", "no port after the host"},
+         "COM8（tcp://host）：网络端口的地址写法有误（系统提示：“no port after the host”）\n"
+         "网络端口写作 tcp://主机:端口 或 rfc2217://主机:端口。"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(portErrorDetails(c.error, c.number), c.details);
+}
+
 TEST_F(PortSetupTest, ExitAsksAndSaysGoodbyeOnlyWithThePortOpen)
 {
     int closeRequests = 0;
