@@ -74,15 +74,15 @@ void appendSetting(Bytes& out, std::uint8_t command, std::initializer_list<std::
 
 TelnetComPort::TelnetComPort() : TelnetComPort(Line{}) {}
 
-TelnetComPort::TelnetComPort(Line line) : m_line(line) {}
+TelnetComPort::TelnetComPort(Line line) : line_(line) {}
 
 Bytes TelnetComPort::start()
 {
     // A new connection starts from nothing, whatever an earlier one agreed.
-    *this = TelnetComPort(m_line);
-    m_binary = {Side::WantYes, Side::WantYes};
-    m_sga = {Side::WantYes, Side::WantYes};
-    m_comPortOption.us = Side::WantYes;
+    *this = TelnetComPort(line_);
+    binary_ = {Side::WantYes, Side::WantYes};
+    sga_ = {Side::WantYes, Side::WantYes};
+    comPortOption_.us = Side::WantYes;
 
     const auto verb = [](Verb v) { return static_cast<std::uint8_t>(v); };
     Bytes out{kIac, verb(Verb::Will), kBinary,          kIac, verb(Verb::Do), kBinary,
@@ -91,13 +91,13 @@ Bytes TelnetComPort::start()
     // Sent at once rather than after the server's DO: a server that refuses the option drops
     // them, and one that accepts has them without another round trip. In the order the option
     // recommends, as some settings are only valid after others.
-    const auto baud = static_cast<std::uint32_t>(m_line.baud);
+    const auto baud = static_cast<std::uint32_t>(line_.baud);
     appendSetting(out, kSetBaudRate,
                   {static_cast<std::uint8_t>(baud >> 24), static_cast<std::uint8_t>(baud >> 16),
                    static_cast<std::uint8_t>(baud >> 8), static_cast<std::uint8_t>(baud)});
-    appendSetting(out, kSetDataSize, {static_cast<std::uint8_t>(m_line.dataBits)});
-    appendSetting(out, kSetParity, {parityCode(m_line.parity)});
-    appendSetting(out, kSetStopSize, {stopCode(m_line.stopBits)});
+    appendSetting(out, kSetDataSize, {static_cast<std::uint8_t>(line_.dataBits)});
+    appendSetting(out, kSetParity, {parityCode(line_.parity)});
+    appendSetting(out, kSetStopSize, {stopCode(line_.stopBits)});
     return out;
 }
 
@@ -120,64 +120,64 @@ Bytes TelnetComPort::decode(const Bytes& received, Bytes& reply)
         switch (b) {
         case kIac:
             data.push_back(kIac);
-            m_parse = Parse::Data;
+            parse_ = Parse::Data;
             break;
         case static_cast<std::uint8_t>(Verb::Will):
         case static_cast<std::uint8_t>(Verb::Wont):
         case static_cast<std::uint8_t>(Verb::Do):
         case static_cast<std::uint8_t>(Verb::Dont):
-            m_verb = static_cast<Verb>(b);
-            m_parse = Parse::Negotiation;
+            verb_ = static_cast<Verb>(b);
+            parse_ = Parse::Negotiation;
             break;
         case kSb:
-            m_sub.clear();
-            m_subOverflow = false;
-            m_parse = Parse::Sub;
+            sub_.clear();
+            subOverflow_ = false;
+            parse_ = Parse::Sub;
             break;
         default:
             // NOP, DATA MARK, BREAK, GO AHEAD, ARE YOU THERE and the like: nothing for a serial
             // line, and none needs an answer.
-            m_parse = Parse::Data;
+            parse_ = Parse::Data;
             break;
         }
     };
     for (std::uint8_t b : received) {
-        switch (m_parse) {
+        switch (parse_) {
         case Parse::Data:
             // Binary both ways: a CR NUL or CR LF from the server is two of the line's bytes.
             if (b == kIac)
-                m_parse = Parse::Iac;
+                parse_ = Parse::Iac;
             else
                 data.push_back(b);
             break;
         case Parse::Iac: command(b); break;
         case Parse::Negotiation:
-            negotiate(m_verb, b, reply);
-            m_parse = Parse::Data;
+            negotiate(verb_, b, reply);
+            parse_ = Parse::Data;
             break;
         case Parse::Sub:
             if (b == kIac) {
-                m_parse = Parse::SubIac;
-            } else if (m_sub.size() < kMaxSubnegotiation) {
-                m_sub.push_back(b);
+                parse_ = Parse::SubIac;
+            } else if (sub_.size() < MaxSubnegotiation) {
+                sub_.push_back(b);
             } else {
-                m_subOverflow = true;
+                subOverflow_ = true;
             }
             break;
         case Parse::SubIac:
             if (b == kIac) {
-                if (m_sub.size() < kMaxSubnegotiation)
-                    m_sub.push_back(kIac);
+                if (sub_.size() < MaxSubnegotiation)
+                    sub_.push_back(kIac);
                 else
-                    m_subOverflow = true;
-                m_parse = Parse::Sub;
+                    subOverflow_ = true;
+                parse_ = Parse::Sub;
             } else if (b == kSe) {
                 subnegotiation();
-                m_parse = Parse::Data;
+                parse_ = Parse::Data;
             } else {
                 // A command inside a subnegotiation breaks it off: drop what it held and take
                 // the command as it stands.
-                m_sub.clear();
+                sub_.clear();
                 command(b);
             }
             break;
@@ -189,9 +189,9 @@ Bytes TelnetComPort::decode(const Bytes& received, Bytes& reply)
 TelnetComPort::Option* TelnetComPort::option(std::uint8_t code)
 {
     switch (code) {
-    case kBinary: return &m_binary;
-    case kSuppressGoAhead: return &m_sga;
-    case kComPortOption: return &m_comPortOption;
+    case kBinary: return &binary_;
+    case kSuppressGoAhead: return &sga_;
+    case kComPortOption: return &comPortOption_;
     default: return nullptr;
     }
 }
@@ -221,12 +221,12 @@ void TelnetComPort::negotiate(Verb verb, std::uint8_t code, Bytes& reply)
         if (!o) return send(Verb::Wont);
         if (o->us == Side::No) send(Verb::Will);
         o->us = Side::Yes;
-        if (code == kComPortOption) m_comPort = ComPort::Accepted;
+        if (code == kComPortOption) comPort_ = ComPort::Accepted;
         break;
     case Verb::Dont:
         if (!o) return;
         if (o->us == Side::Yes) send(Verb::Wont);
-        if (code == kComPortOption && o->us != Side::No) m_comPort = ComPort::Refused;
+        if (code == kComPortOption && o->us != Side::No) comPort_ = ComPort::Refused;
         o->us = Side::No;
         break;
     }
@@ -234,25 +234,25 @@ void TelnetComPort::negotiate(Verb verb, std::uint8_t code, Bytes& reply)
 
 void TelnetComPort::subnegotiation()
 {
-    if (m_subOverflow || m_sub.size() < 2 || m_sub[0] != kComPortOption) return;
-    const std::uint8_t* value = m_sub.data() + 2;
-    const std::size_t size = m_sub.size() - 2;
+    if (subOverflow_ || sub_.size() < 2 || sub_[0] != kComPortOption) return;
+    const std::uint8_t* value = sub_.data() + 2;
+    const std::size_t size = sub_.size() - 2;
     // A reply of the wrong length is not one: it confirms nothing. Notifications of the line
     // and modem state, flow control and signatures need nothing from us.
-    switch (m_sub[1]) {
+    switch (sub_[1]) {
     case kServerReply + kSetBaudRate:
         if (size == 4)
-            m_baudReply = std::uint32_t{value[0]} << 24 | std::uint32_t{value[1]} << 16 |
+            baudReply_ = std::uint32_t{value[0]} << 24 | std::uint32_t{value[1]} << 16 |
                           std::uint32_t{value[2]} << 8 | std::uint32_t{value[3]};
         break;
     case kServerReply + kSetDataSize:
-        if (size == 1) m_dataReply = value[0];
+        if (size == 1) dataReply_ = value[0];
         break;
     case kServerReply + kSetParity:
-        if (size == 1) m_parityReply = value[0];
+        if (size == 1) parityReply_ = value[0];
         break;
     case kServerReply + kSetStopSize:
-        if (size == 1) m_stopReply = value[0];
+        if (size == 1) stopReply_ = value[0];
         break;
     default: break;
     }
@@ -260,29 +260,29 @@ void TelnetComPort::subnegotiation()
 
 bool TelnetComPort::lineConfirmed() const
 {
-    return m_baudReply == static_cast<std::uint32_t>(m_line.baud) && m_dataReply == m_line.dataBits &&
-           m_parityReply == parityCode(m_line.parity) && m_stopReply == stopCode(m_line.stopBits);
+    return baudReply_ == static_cast<std::uint32_t>(line_.baud) && dataReply_ == line_.dataBits &&
+           parityReply_ == parityCode(line_.parity) && stopReply_ == stopCode(line_.stopBits);
 }
 
 std::string TelnetComPort::refusal() const
 {
     std::string why;
     const auto add = [&](const std::string& part) { why += (why.empty() ? "" : "; ") + part; };
-    if (m_comPort == ComPort::Refused)
+    if (comPort_ == ComPort::Refused)
         add("the server refused the COM port control option (RFC 2217), so it cannot set its port to " +
-            std::to_string(m_line.baud) + " baud, " + std::to_string(m_line.dataBits) + " data bits, " +
-            parityName(parityCode(m_line.parity)) + ", " + stopName(stopCode(m_line.stopBits)));
-    if (m_baudReply && *m_baudReply != static_cast<std::uint32_t>(m_line.baud))
-        add("the server set " + std::to_string(*m_baudReply) + " baud, not " + std::to_string(m_line.baud));
-    if (m_dataReply && *m_dataReply != m_line.dataBits)
-        add("the server set " + std::to_string(*m_dataReply) + " data bits, not " + std::to_string(m_line.dataBits));
-    if (m_parityReply && *m_parityReply != parityCode(m_line.parity))
-        add("the server set " + parityName(*m_parityReply) + ", not " + parityName(parityCode(m_line.parity)));
-    if (m_stopReply && *m_stopReply != stopCode(m_line.stopBits))
-        add("the server set " + stopName(*m_stopReply) + ", not " + stopName(stopCode(m_line.stopBits)));
+            std::to_string(line_.baud) + " baud, " + std::to_string(line_.dataBits) + " data bits, " +
+            parityName(parityCode(line_.parity)) + ", " + stopName(stopCode(line_.stopBits)));
+    if (baudReply_ && *baudReply_ != static_cast<std::uint32_t>(line_.baud))
+        add("the server set " + std::to_string(*baudReply_) + " baud, not " + std::to_string(line_.baud));
+    if (dataReply_ && *dataReply_ != line_.dataBits)
+        add("the server set " + std::to_string(*dataReply_) + " data bits, not " + std::to_string(line_.dataBits));
+    if (parityReply_ && *parityReply_ != parityCode(line_.parity))
+        add("the server set " + parityName(*parityReply_) + ", not " + parityName(parityCode(line_.parity)));
+    if (stopReply_ && *stopReply_ != stopCode(line_.stopBits))
+        add("the server set " + stopName(*stopReply_) + ", not " + stopName(stopCode(line_.stopBits)));
     return why;
 }
 
-bool TelnetComPort::binary() const { return m_binary.us == Side::Yes && m_binary.him == Side::Yes; }
+bool TelnetComPort::binary() const { return binary_.us == Side::Yes && binary_.him == Side::Yes; }
 
 } // namespace zeltra

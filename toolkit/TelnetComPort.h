@@ -24,7 +24,7 @@ public:
 
     // Longest subnegotiation kept; a longer one is read to its end and dropped, so that a server
     // that never ends one costs no memory.
-    static constexpr std::size_t kMaxSubnegotiation = 256;
+    static constexpr std::size_t MaxSubnegotiation = 256;
 
     // Two constructors where one with `Line line = {}` would do: a nested struct's member
     // initializers cannot serve a default argument inside the class that encloses it.
@@ -40,7 +40,7 @@ public:
     // negotiation needs are appended to `reply` for the caller to send.
     Bytes decode(const Bytes& received, Bytes& reply);
 
-    ComPort comPortState() const { return m_comPort; }
+    ComPort comPortState() const { return comPort_; }
     // Every setting got its server reply, and each reply holds the value asked for.
     bool lineConfirmed() const;
     // In English, why the line is not as asked: the server refused the option, or answered
@@ -64,18 +64,18 @@ private:
     void negotiate(Verb verb, std::uint8_t code, Bytes& reply);
     void subnegotiation();
 
-    Line m_line;
-    Option m_binary, m_sga, m_comPortOption;
-    ComPort m_comPort = ComPort::Pending;
+    Line line_;
+    Option binary_, sga_, comPortOption_;
+    ComPort comPort_ = ComPort::Pending;
 
-    Parse m_parse = Parse::Data;
-    Verb m_verb = Verb::Will;
-    Bytes m_sub;
-    bool m_subOverflow = false;
+    Parse parse_ = Parse::Data;
+    Verb verb_ = Verb::Will;
+    Bytes sub_;
+    bool subOverflow_ = false;
 
     // The server's answers to the settings, as it sent them (wire codes); nullopt: none yet.
-    std::optional<std::uint32_t> m_baudReply;
-    std::optional<std::uint8_t> m_dataReply, m_parityReply, m_stopReply;
+    std::optional<std::uint32_t> baudReply_;
+    std::optional<std::uint8_t> dataReply_, parityReply_, stopReply_;
 };
 
 } // namespace zeltra
