@@ -4,6 +4,8 @@
 #include "cli/Completion.h"
 #include "cli/DeviceSession.h"
 #include "cli/PresetReport.h"
+#include "cli/RoomList.h"
+#include "cli/Rooms.h"
 #include "cli/Settings.h"
 #include "cli/WatchedOutput.h"
 #include "params/Numbers.h"
@@ -30,9 +32,22 @@ namespace {
 constexpr int ModeCount = static_cast<int>(std::tuple_size_v<decltype(Form1::mOption)>);
 
 const OptionForm PortOption{"port", "DEV",
-                            "The device path (/dev/ttyUSB0, a pty) or COM1..COM16, mapped as the "
-                            "editor maps it (ZELTRA_COM<n>=<path> wins).",
-                            true, Completes::Ports};
+                            "The device path (/dev/ttyUSB0, a pty), COM1..COM16, mapped as the editor maps it "
+                            "(ZELTRA_COM<n>=<path> wins), or a serial device server: tcp://HOST:PORT (raw) or "
+                            "rfc2217://HOST:PORT.",
+                            false, Completes::Ports};
+const OptionForm RoomsOption{"rooms", "FILE",
+                             "In place of --port: do the work in every room of FILE, a line \"NAME PORT\" each, "
+                             "rooms at the same time.",
+                             false, Completes::Files};
+const OptionForm OnlyOption{"only", "NAMES", "With --rooms: only these rooms, their names separated by commas."};
+const OptionForm JobsOption{"jobs", "N", "With --rooms: at most N rooms at the same time (default: all)."};
+const OptionForm JsonOption{"json", nullptr,
+                            "With --rooms: one JSON object per room on standard output (name, port, status, "
+                            "seconds, message), and no summary line."};
+const OptionForm OutDirOption{"out-dir", "DIR",
+                              "With --rooms: write DIR/NAME.ktv3 for each room; DIR is made when it is missing.",
+                              false, Completes::Files};
 const OptionForm TimeoutOption{"timeout", "SECONDS",
                                "Give up after this long without progress: no ready reply, acknowledgement or block "
                                "(default 20)."};
@@ -40,7 +55,7 @@ const OptionForm DeadlineOption{"deadline", "SECONDS",
                                 "Give up when the whole command has taken this long (default: no limit)."};
 const OptionForm TraceOption{"trace", "FILE",
                              "Write every byte sent and received, with its time, to FILE as it happens; - for "
-                             "standard error.",
+                             "standard error. With --rooms a folder, made when missing: DIR/NAME.trace.",
                              false, Completes::Files};
 
 } // namespace
@@ -399,6 +414,8 @@ void printOverview(std::ostream& out)
     for (const CommandForm& c : commands()) out << "  " << padded(c.synopsis, 38) << c.summary << '\n';
     out << "\nEach command takes --help. Device commands take --timeout SECONDS (the longest time without\n"
            "progress, default 20), --deadline SECONDS (for the whole command, none by default) and --trace FILE.\n"
+           "With --rooms FILE in place of --port they work in every room of a list at the same time: a line\n"
+           "per room as it ends, then a summary; the exit status is the highest of any room.\n"
            "zeltra help COMMAND is COMMAND --help; zeltra --version prints the version. A FILE of - is\n"
            "standard input; --out - is standard output.\n"
            "Exit status: 0 success (diff: no difference), 1 diff found differences, 2 usage error or refused\n"
@@ -408,11 +425,22 @@ void printOverview(std::ostream& out)
 
 } // namespace
 
+namespace {
+
+bool writesPreset(const CommandForm& c)
+{
+    return std::any_of(c.options.begin(), c.options.end(),
+                       [](const OptionForm& o) { return std::string_view(o.name) == "out"; });
+}
+
+} // namespace
+
 std::vector<OptionForm> optionsOf(const CommandForm& c)
 {
     std::vector<OptionForm> options;
-    if (c.device) options.push_back(PortOption);
+    if (c.device) options.insert(options.end(), {PortOption, RoomsOption, OnlyOption, JobsOption, JsonOption});
     options.insert(options.end(), c.options.begin(), c.options.end());
+    if (c.device && writesPreset(c)) options.push_back(OutDirOption);
     if (c.device) {
         options.push_back(TimeoutOption);
         options.push_back(DeadlineOption);
@@ -500,6 +528,66 @@ std::string commandLine(const QStringList& arguments)
     return words.join(' ').toStdString();
 }
 
+// A folder of the rooms' files: made when missing (its parents are not, so that a typing error
+// shows); false with a line on stderr when it cannot be.
+bool roomsFolder(const Invocation& in, const std::string& option, const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path path(std::u8string(folder.begin(), folder.end()));
+    std::error_code error;
+    if (fs::is_directory(path, error)) return true;
+    if (fs::create_directory(path, error)) return true;
+    in.fail(FileRefused, option + " " + folder + ": " +
+                             (error ? error.message() : std::make_error_code(std::errc::not_a_directory).message()) +
+                             ": cannot make the folder");
+    return false;
+}
+
+int runInRooms(Invocation& in, const QCommandLineParser& parser)
+{
+    if (!in.platform.newRoomPlatform) return in.fail(UsageError, "--rooms: rooms cannot run here");
+    if (in.out) return in.usage("with --rooms, --out-dir DIR names the folder of the rooms' files");
+    const auto& own = in.command.options;
+    const bool outRequired = std::any_of(own.begin(), own.end(), [](const OptionForm& o) {
+        return std::string_view(o.name) == "out" && o.required;
+    });
+    if (outRequired && !parser.isSet("out-dir")) return in.usage("missing --out-dir DIR (with --rooms)");
+    if (in.device.tracePath == StandardInput) return in.usage("with --rooms, --trace names a folder");
+    RoomsOptions options;
+    options.json = parser.isSet("json");
+    options.deadlineSeconds = in.device.deadlineSeconds;
+    if (parser.isSet("jobs")) {
+        bool number = false;
+        options.jobs = parser.value("jobs").toInt(&number);
+        if (!number || options.jobs < 1) return in.usage("--jobs needs a whole number of rooms, 1 or more");
+    }
+
+    auto list = readRoomList(parser.value("rooms").toStdString());
+    if (const auto* refusal = std::get_if<std::string>(&list)) return in.fail(UsageError, *refusal);
+    std::vector<Room> rooms = std::get<std::vector<Room>>(std::move(list));
+    if (parser.isSet("only")) {
+        auto picked = pickRooms(rooms, parser.value("only").toStdString());
+        if (const auto* refusal = std::get_if<std::string>(&picked)) return in.usage(*refusal);
+        rooms = std::get<std::vector<Room>>(std::move(picked));
+    }
+    const std::string outDir = writesPreset(in.command) ? parser.value("out-dir").toStdString() : std::string();
+    if (!outDir.empty() && !roomsFolder(in, "--out-dir", outDir)) return FileRefused;
+    const std::string traceDir = in.device.tracePath;
+    if (!traceDir.empty() && !roomsFolder(in, "--trace", traceDir)) return FileRefused;
+
+    return runRooms(rooms, options, in.platform, in.console, [&](const RoomRun& run) {
+        WatchedOutput output(run.console.out);
+        Console console{output, run.console.err, false, nullptr};
+        Invocation room{in.command, run.platform, console, output, in.arguments, {}, in.device};
+        room.device.device = run.room.port;
+        room.device.deadlineSeconds = run.deadlineSeconds;
+        room.device.sharedStop = &run.stop;
+        if (!outDir.empty()) room.out = outDir + "/" + run.room.name + ".ktv3";
+        if (!traceDir.empty()) room.device.tracePath = traceDir + "/" + run.room.name + ".trace";
+        return in.command.run(room);
+    });
+}
+
 int runCommand(const QStringList& arguments, CliPlatform& platform, Console& console, WatchedOutput& output)
 {
     if (arguments.size() < 2) {
@@ -557,31 +645,38 @@ int runCommand(const QStringList& arguments, CliPlatform& platform, Console& con
     if (command->maxArguments >= 0 && given > command->maxArguments)
         return in.usage("unexpected argument \"" + in.arguments[static_cast<std::size_t>(command->maxArguments)] + "\"");
 
+    const bool rooms = command->device && parser.isSet("rooms");
     for (const OptionForm& o : optionsOf(*command)) {
         const QString option = QString::fromUtf8(o.name);
-        if (o.required && !parser.isSet(option))
+        // A room list names the ports, and a folder the rooms' files.
+        const bool roomsStandIn = rooms && std::string_view(o.name) == "out";
+        if (o.required && !roomsStandIn && !parser.isSet(option))
             return in.usage(std::string("missing --") + o.name + " " + o.valueName);
         if (o.valueName && parser.isSet(option) && parser.value(option).isEmpty())
             return in.usage(std::string("--") + o.name + " needs a value");
     }
-    if (std::any_of(command->options.begin(), command->options.end(),
-                    [](const OptionForm& o) { return std::string_view(o.name) == "out"; }) &&
-        parser.isSet("out"))
-        in.out = parser.value("out").toStdString();
+    if (writesPreset(*command) && parser.isSet("out")) in.out = parser.value("out").toStdString();
 
-    if (command->device) {
-        in.device.device = parser.value("port").toStdString();
-        for (const auto& [option, limit] :
-             {std::pair{"timeout", &in.device.timeoutSeconds}, std::pair{"deadline", &in.device.deadlineSeconds}}) {
-            if (!parser.isSet(option)) continue;
-            const std::optional<double> value = seconds(parser.value(option));
-            if (!value) return in.usage(std::string("--") + option + " needs a number of seconds above 0");
-            *limit = *value;
+    if (!command->device) return command->run(in);
+    if (rooms == parser.isSet("port")) return in.usage("name the device with --port DEV or the rooms with --rooms FILE");
+    if (!rooms) {
+        for (const OptionForm& o : {OnlyOption, JobsOption, JsonOption, OutDirOption}) {
+            const QString option = QString::fromUtf8(o.name);
+            if (parser.optionNames().contains(option)) // as given: a command without the option never has it set
+                return in.usage(std::string("--") + o.name + " goes with --rooms");
         }
-        if (parser.isSet("trace")) in.device.tracePath = parser.value("trace").toStdString();
-        in.device.commandLine = commandLine(arguments);
     }
-    return command->run(in);
+    in.device.device = parser.value("port").toStdString();
+    for (const auto& [option, limit] :
+         {std::pair{"timeout", &in.device.timeoutSeconds}, std::pair{"deadline", &in.device.deadlineSeconds}}) {
+        if (!parser.isSet(option)) continue;
+        const std::optional<double> value = seconds(parser.value(option));
+        if (!value) return in.usage(std::string("--") + option + " needs a number of seconds above 0");
+        *limit = *value;
+    }
+    if (parser.isSet("trace")) in.device.tracePath = parser.value("trace").toStdString();
+    in.device.commandLine = commandLine(arguments);
+    return rooms ? runInRooms(in, parser) : command->run(in);
 }
 
 } // namespace

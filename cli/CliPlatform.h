@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -27,6 +28,16 @@ enum ExitStatus : int {
 
 using zeltra::EventPump;
 
+struct CliPlatform;
+
+// A platform of one room's own (scheduler, port, event loop), made on the thread that drives it
+// and used there only: the link's blocking waits stall the thread they run on.
+class RoomPlatform {
+public:
+    virtual ~RoomPlatform() = default;
+    virtual CliPlatform& platform() = 0;
+};
+
 // What a device command drives.
 struct CliPlatform {
     Scheduler& scheduler;
@@ -35,6 +46,9 @@ struct CliPlatform {
     // Waits at most limitMs for what was written to the device to leave the computer, before
     // the port is closed under it; none where a write is on the line at once (tests).
     std::function<void(const std::string& device, std::int64_t limitMs)> waitUntilSent = {};
+    // Makes the platform of a room that `port` reaches, on the calling thread; none where the
+    // rooms of a list cannot run.
+    std::function<std::unique_ptr<RoomPlatform>(const std::string& port)> newRoomPlatform = {};
 };
 
 // Where output goes. Bytes are UTF-8 whatever the locale.

@@ -22,20 +22,6 @@ constexpr int LinkTries = 101;
 // How long the device's goodbye may take to leave the computer before the port is closed.
 constexpr std::int64_t ExitFrameWaitMs = 2000;
 
-// "COM8" (any case) names a COM number, anything else is a device path.
-std::optional<int> comNumber(const std::string& device)
-{
-    if (device.size() < 4 || device.size() > 6) return std::nullopt;
-    for (std::size_t i = 0; i < 3; ++i)
-        if (std::toupper(static_cast<unsigned char>(device[i])) != "COM"[i]) return std::nullopt;
-    int n = 0;
-    for (std::size_t i = 3; i < device.size(); ++i) {
-        if (device[i] < '0' || device[i] > '9') return std::nullopt;
-        n = n * 10 + (device[i] - '0');
-    }
-    return n >= 1 ? std::optional<int>(n) : std::nullopt;
-}
-
 std::string secondsText(double value)
 {
     char text[32];
@@ -82,6 +68,19 @@ std::string utcNow()
 }
 
 } // namespace
+
+std::optional<int> comNumber(const std::string& device)
+{
+    if (device.size() < 4 || device.size() > 6) return std::nullopt;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::toupper(static_cast<unsigned char>(device[i])) != "COM"[i]) return std::nullopt;
+    int n = 0;
+    for (std::size_t i = 3; i < device.size(); ++i) {
+        if (device[i] < '0' || device[i] > '9') return std::nullopt;
+        n = n * 10 + (device[i] - '0');
+    }
+    return n >= 1 ? std::optional<int>(n) : std::nullopt;
+}
 
 std::string oneLine(std::string text)
 {
@@ -277,7 +276,7 @@ int DeviceSession::await(const std::function<bool()>& awaited, const std::string
     if (blocks > 0) lastBlock_ = 0;
     const auto over = [&] {
         showProgress();
-        return stop_ || dialogs_.failureSince(messagesBefore) || portFault_ || idle();
+        return stopComing() || dialogs_.failureSince(messagesBefore) || portFault_ || idle();
     };
     for (;;) {
         const int before = progress_;
@@ -331,10 +330,16 @@ int DeviceSession::ranOut(bool deadline, const std::string& what, int blocks)
                                          "the device's answers in that time matched nothing the link awaited"));
 }
 
+bool DeviceSession::stopComing()
+{
+    if (!stop_ && options_.sharedStop) stop_ = options_.sharedStop->requested();
+    return stop_.has_value();
+}
+
 int DeviceSession::checkStop(const std::string& what, int blocks)
 {
     if (!stop_) stop_ = stops_.take();
-    return stop_ ? stopped(what, blocks) : Success;
+    return stopComing() ? stopped(what, blocks) : Success;
 }
 
 int DeviceSession::stopped(const std::string& what, int blocks)

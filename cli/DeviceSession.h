@@ -22,6 +22,7 @@ struct DeviceOptions {
     double deadlineSeconds = 0; // for the whole command; 0 for none
     std::string tracePath;      // every byte with its time; "-" for standard error; empty for none
     std::string commandLine;    // as given, for the trace's heading
+    const SharedStop* sharedStop = nullptr; // a stop caught for many sessions (the rooms of a command)
 };
 
 // The editor without its window, bound to one port, and the steps a device command takes
@@ -75,6 +76,8 @@ private:
     // for a step that is no load.
     int await(const std::function<bool()>& awaited, const std::string& what, int blocks = 0);
     int ranOut(bool deadline, const std::string& what, int blocks);
+    // Whether a stop has come, from this session's signals or the shared stop.
+    bool stopComing();
     // Takes a stop signal that came in; ends the command if one has.
     int checkStop(const std::string& what, int blocks = 0);
     int stopped(const std::string& what, int blocks);
@@ -122,6 +125,9 @@ private:
     std::optional<StopSignal> stop_;
     bool stopReported_ = false;
 };
+
+// "COM8" (any case) names a COM number, anything else a device.
+std::optional<int> comNumber(const std::string& device);
 
 // One line of a message that may run over several (what the system says about a port).
 std::string oneLine(std::string text);

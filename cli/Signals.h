@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -36,6 +37,21 @@ public:
 
 private:
     bool catching_ = false;
+};
+
+// A stop caught on one thread for the sessions of others: the rooms of a command each look at
+// it between their events, as a session alone looks at its own signals.
+class SharedStop {
+public:
+    void request(StopSignal signal) { requested_.store(static_cast<int>(signal) + 1); }
+    std::optional<StopSignal> requested() const
+    {
+        const int value = requested_.load();
+        return value == 0 ? std::nullopt : std::optional<StopSignal>(static_cast<StopSignal>(value - 1));
+    }
+
+private:
+    std::atomic<int> requested_{0};
 };
 
 } // namespace zeltra::cli

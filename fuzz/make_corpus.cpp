@@ -11,6 +11,7 @@
 #include "toolkit/ManualScheduler.h"
 #include "toolkit/RecordingDialogs.h"
 #include "toolkit/ScriptedSerialPort.h"
+#include "toolkit/TelnetComPort.h"
 #include "ui/Editor.h"
 
 #include <cstdio>
@@ -260,6 +261,42 @@ void cliSettings(const fs::path& dir, const fs::path& dictionary)
     writeFile(dictionary, dict);
 }
 
+// A server's side of the Telnet COM port option: its answers to the client's start, then line
+// bytes as the codec escapes them (a block reply from the device, then FF and a CR NUL).
+void telnetComPort(const fs::path& dir, const fs::path& dictionary)
+{
+    constexpr std::uint8_t iac = 255, sb = 250, se = 240, will = 251, wont = 252, doo = 253, dont = 254;
+    const auto cat = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const auto sub = [&](std::initializer_list<std::uint8_t> body) { return cat({{iac, sb, 44}, body, {iac, se}}); };
+    const Bytes acknowledge{iac, doo, 44, iac, doo, 0, iac, will, 0, iac, doo, 3, iac, will, 3, iac, will, 1};
+    Bytes reply{0x10, static_cast<std::uint8_t>(kFirstBlock)};
+    const DeviceState start = DeviceState::startValues();
+    reply.insert(reply.end(), start.payload(kFirstBlock).begin(), start.payload(kFirstBlock).end());
+    reply.insert(reply.end(), {0xFF, 0x0D, 0x00});
+    const Bytes line = TelnetComPort().encode(reply);
+
+    // The first byte chooses the reads and the line (fuzz_telnet_com_port.cpp).
+    writeFile(dir / "accepted",
+              cat({{0x07}, acknowledge, sub({101, 0, 0, 0x96, 0}), sub({102, 8}), sub({103, 1}), sub({104, 1}), line}));
+    writeFile(dir / "refused", cat({{0x03}, {iac, dont, 44, iac, wont, 0}, line}));
+    writeFile(dir / "other_line", cat({{0x4F}, acknowledge, sub({101, 0, 0, 0x25, 0x80}), sub({102, 7}),
+                                       sub({103, 3}), sub({104, 2}), sub({106, iac, iac}), line}));
+
+    const auto token = [](std::initializer_list<std::uint8_t> bytes) {
+        return dictEntry(std::string(bytes.begin(), bytes.end()));
+    };
+    std::string dict = token({iac, iac}) + token({iac, se});
+    for (std::uint8_t verb : {will, wont, doo, dont})
+        for (int option : {0, 1, 3, 44}) dict += token({iac, verb, static_cast<std::uint8_t>(option)});
+    for (int command : {101, 102, 103, 104, 106, 107})
+        dict += token({iac, sb, 44, static_cast<std::uint8_t>(command)});
+    writeFile(dictionary, dict);
+}
+
 } // namespace
 } // namespace zeltra
 
@@ -277,6 +314,7 @@ int main(int argc, char** argv)
         zeltra::simState(dir / "sim_state");
         zeltra::presetReader(dir / "preset_reader");
         zeltra::cliSettings(dir / "cli_settings", dir / ".." / "cli_settings.dict");
+        zeltra::telnetComPort(dir / "telnet_com_port", dir / ".." / "telnet_com_port.dict");
     } catch (const std::exception& e) {
         std::cerr << "fuzz_make_corpus: " << e.what() << "\n";
         return 1;

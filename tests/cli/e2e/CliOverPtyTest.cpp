@@ -248,6 +248,42 @@ TEST_F(CliOverPty, SigintDuringTheLoadTellsTheDeviceTheLinkEndsCompletesTheTrace
     EXPECT_EQ(log.find("frame  A5 67 35 31 31 30 05", exit), std::string::npos);
 }
 
+TEST_F(CliOverPty, SigtermDuringARoomListsPullTellsEveryRoomTheLinkEnds)
+{
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) std::signal(number, SIG_DFL);
+    Sim first({"--log"}, dir / "first.log");
+    Sim second({"--log"}, dir / "second.log");
+    ASSERT_FALSE(first.device().isEmpty());
+    ASSERT_FALSE(second.device().isEmpty());
+    std::ofstream(dir / "rooms.txt") << "101 " << first.device().toStdString() << "\n大包厢1 "
+                                     << second.device().toStdString() << "\n";
+
+    QProcess pull;
+    pull.start(QStringLiteral(ZELTRA_CLI_PATH), {"pull", "--rooms", path("rooms.txt"), "--out-dir", path("backup"),
+                                                 "--trace", path("traces")});
+    ASSERT_TRUE(pull.waitForStarted(5000));
+    bool loading = false;
+    while (!loading && !pull.waitForFinished(20))
+        loading = readFile(dir / "traces" / "大包厢1.trace").find(" rx 10 05 ") != std::string::npos;
+    ASSERT_TRUE(loading);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pull.processId()), SIGTERM), 0);
+    ASSERT_TRUE(pull.waitForFinished(10000));
+    EXPECT_EQ(pull.exitCode(), 143) << pull.readAllStandardError().toStdString();
+    const std::string out = pull.readAllStandardOutput().toStdString();
+    EXPECT_NE(out.find("101 " + first.device().toStdString() + " failed with status 143"), std::string::npos) << out;
+    EXPECT_NE(out.find("大包厢1 " + second.device().toStdString() + " failed with status 143"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("0 ok, 2 failed\n"), std::string::npos) << out;
+    for (const char* log : {"first.log", "second.log"}) {
+        std::string said;
+        for (int i = 0; i < 100 && said.find("frame  A5 67 35 31 31 30 02 01 00") == std::string::npos; ++i) {
+            QThread::msleep(20);
+            said = readFile(dir / log);
+        }
+        EXPECT_NE(said.find("frame  A5 67 35 31 31 30 02 01 00"), std::string::npos) << log;
+    }
+}
+
 TEST_F(CliOverPty, TheTraceGoesToStandardErrorWithADash)
 {
     Sim sim({}, dir / "sim.log");
