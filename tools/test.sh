@@ -3,7 +3,8 @@
 # then builds the tests once more under AddressSanitizer and UBSan and runs them all again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/tools/install-deps.sh"
+# ser2net: the serial device server the end-to-end tests put in front of the simulator.
+"$root/tools/install-deps.sh" ser2net
 build=${ZELTRA_BUILD_DIR:-$root/build}
 jobs=$(nproc)
 

@@ -1,6 +1,7 @@
 // The built `zeltra` against zeltra-sim over real pseudo-terminals: the Qt event loop, the
 // Qt serial port and the process's own arguments, outputs and exit statuses.
 #include "../CliFixture.h"
+#include "../../e2e/Ser2net.h"
 
 #include "cli/PresetReport.h"
 
@@ -309,6 +310,55 @@ TEST_F(CliOverPty, APortPathRelativeToTheFolderIsOpenedAsItIsAndOnlyAnUnknownBar
     const Outcome missing = zeltra({"probe", "--port", "zeltra-no-such-port"}, dir);
     EXPECT_EQ(missing.status, 3);
     EXPECT_TRUE(missing.err.starts_with("zeltra probe: cannot open /dev/zeltra-no-such-port: ")) << missing.err;
+}
+
+// Whether a trace holds a line of bytes in that direction with the byte FF among them.
+bool tracedFF(const std::string& trace, const std::string& direction)
+{
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find(" " + direction + " ");
+        if (at != std::string::npos && (line.find(" FF ", at) != std::string::npos || line.ends_with(" FF")))
+            return true;
+    }
+    return false;
+}
+
+// The Debian package's serial device server in front of the simulator's pty, raw and with the
+// COM port control option, with the byte FF in the traffic both ways.
+TEST_F(CliOverPty, PullAndPushReachTheSimulatorThroughSer2netRawAndWithRfc2217)
+{
+    if (!ser2netInstalled())
+        GTEST_SKIP() << Ser2netPath << " is missing: apt-get install ser2net (tools/test.sh installs it)";
+    std::string error;
+    const DeviceState known = DeviceState::factoryEffect(3);
+    ASSERT_TRUE(known.saveFile(file("state.txt"), error)) << error;
+    std::ofstream(dir / "effect.ktv3", std::ios::binary) << editorFileFor(DeviceState::factoryEffect(5));
+
+    for (const std::string scheme : {"tcp", "rfc2217"}) {
+        SCOPED_TRACE(scheme);
+        Sim sim({"--state", path("state.txt")}, dir / (scheme + "-sim.log"));
+        ASSERT_FALSE(sim.device().isEmpty());
+        // A server of its own: one that served another connection holds the device a while longer.
+        const fs::path serverDir = dir / scheme;
+        fs::create_directory(serverDir);
+        Ser2net server(sim.device().toStdString(), {scheme}, QString::fromStdString(serverDir.string()));
+        ASSERT_TRUE(server.ready()) << server.output().toStdString();
+        const QString port = QString::fromStdString(server.portName(scheme));
+
+        const Outcome pull =
+            zeltra({"pull", "--port", port, "--out", path(scheme + ".ktv3"), "--trace", path(scheme + "-pull.trace")});
+        ASSERT_EQ(pull.status, 0) << pull.err;
+        EXPECT_EQ(readFile(dir / (scheme + ".ktv3")), editorFileFor(known));
+        EXPECT_TRUE(tracedFF(readFile(dir / (scheme + "-pull.trace")), "rx")) << "no FF came from the device";
+
+        const Outcome push = zeltra({"push", "--port", port, path("effect.ktv3"), "--trace", path(scheme + "-push.trace")});
+        ASSERT_EQ(push.status, 0) << push.err;
+        EXPECT_TRUE(tracedFF(readFile(dir / (scheme + "-push.trace")), "tx")) << "no FF went to the device";
+        const Outcome back = zeltra({"pull", "--port", port, "--out", path(scheme + "-back.ktv3")});
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(readFile(dir / (scheme + "-back.ktv3")), readFile(dir / "effect.ktv3"));
+    }
 }
 
 } // namespace
