@@ -33,7 +33,8 @@ constexpr const char* kHelp =
     "the processor on COM8 down to COM1.\n"
     "\n"
     "Environment:\n"
-    "  ZELTRA_COM<n>=PATH   make COM<n> the device at PATH (a USB adapter, a pseudo-terminal)\n";
+    "  ZELTRA_COM<n>=PATH   make COM<n> the device at PATH (a USB adapter, a pseudo-terminal)\n"
+    "                       or a port on a device server (tcp://HOST:PORT, rfc2217://HOST:PORT)\n";
 
 } // namespace
 
