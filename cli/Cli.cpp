@@ -10,6 +10,7 @@
 #include "cli/WatchedOutput.h"
 #include "params/Numbers.h"
 #include "params/SlotsAndModes.h"
+#include "presets/BulkDifferences.h"
 #include "presets/PresetWriter.h"
 #include "toolkit/ComPortMap.h"
 
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace zeltra::cli {
@@ -68,6 +70,9 @@ struct Invocation {
     std::vector<std::string> arguments;
     std::optional<std::string> out; // --out
     DeviceOptions device;
+    std::set<std::string> switches; // the command's own options without a value that were given
+
+    bool given(const std::string& option) const { return switches.count(option) != 0; }
 
     int usage(const std::string& why) const
     {
@@ -196,6 +201,33 @@ int pullCommand(Invocation& in)
     return disconnectAfter(session, writePreset(in, session));
 }
 
+// The frame has no checksum: a download that lost a byte on its way can be acknowledged all the
+// same, so a push reads the processor back and downloads again while it holds other values.
+constexpr int DownloadsAtMost = 3;
+
+// The differing values, one line each: position, control, the file's value, the processor's.
+void printBulkDifferences(std::ostream& out, const std::vector<BulkDifference>& differences)
+{
+    for (const BulkDifference& d : differences)
+        out << d.field->at << '\t' << d.field->control << '\t' << d.fileValue << '\t' << d.processorValue << '\n';
+}
+
+// The first of them in one line, for a failure's line: a download garbled early in the frame
+// shifts every value after it, and a line of a hundred values says no more than its first few.
+std::string listed(const std::vector<BulkDifference>& differences)
+{
+    constexpr std::size_t Shown = 8;
+    std::string text;
+    for (std::size_t i = 0; i < differences.size() && i < Shown; ++i) {
+        const BulkDifference& d = differences[i];
+        text += (text.empty() ? "" : ", ") + d.field->control + " (file " + inQuotes(d.fileValue) + ", processor " +
+                inQuotes(d.processorValue) + ")";
+    }
+    if (differences.size() > Shown)
+        text += " and " + std::to_string(differences.size() - Shown) + " more (zeltra verify lists them all)";
+    return text;
+}
+
 int pushCommand(Invocation& in)
 {
     const std::string& file = in.arguments[0];
@@ -205,19 +237,47 @@ int pushCommand(Invocation& in)
     DeviceSession session(in.platform, in.console, in.command.name, in.device);
     if (const int s = session.openPort()) return s;
     if (const int s = session.connect()) return s;
-    session.dialogs().fileAnswer = file;
     Form1& form = session.form();
-    bool started = false;
-    if (const int s = session.perform([&] { form.Command9.userClick(); }, "downloading " + file,
-                                      DeviceSession::Awaited::Acknowledgement, &started))
-        return s;
-    if (!started) {
-        // The file changed since it was checked, and the reader stopped this time.
-        const CheckedPreset again = checkPreset(file);
-        const std::string why = again.complete() ? file + ": the editor did not start the download" : again.refusal();
-        return disconnectAfter(session, session.fail(FileRefused, why));
+    for (int download = 1;; ++download) {
+        session.dialogs().fileAnswer = file;
+        bool started = false;
+        if (const int s = session.perform([&] { form.Command9.userClick(); }, "downloading " + file,
+                                          DeviceSession::Awaited::Acknowledgement, &started))
+            return s;
+        if (!started) {
+            // The file changed since it was checked, and the reader stopped this time.
+            const CheckedPreset again = checkPreset(file);
+            const std::string why =
+                again.complete() ? file + ": the editor did not start the download" : again.refusal();
+            return disconnectAfter(session, session.fail(FileRefused, why));
+        }
+        if (in.given("no-verify")) return disconnectAfter(session, Success);
+
+        // Read back as the window does: its disconnect, then its connect, which loads every block.
+        session.setStage("download " + std::to_string(download) + " acknowledged; reading the processor back");
+        if (const int s = session.disconnect()) return s;
+        if (const int s = session.connect()) return s;
+        session.setStage({});
+        const std::vector<BulkDifference> differences = bulkDifferences(preset.bulkFrame, preset.values, form);
+        if (differences.empty()) return disconnectAfter(session, Success);
+        if (download == DownloadsAtMost)
+            return disconnectAfter(session, session.fail(VerifyFailed, "the processor holds other values after " +
+                                                                           std::to_string(DownloadsAtMost) +
+                                                                           " downloads: " + listed(differences)));
     }
-    return disconnectAfter(session, Success);
+}
+
+int verifyCommand(Invocation& in)
+{
+    const CheckedPreset preset = checkArgument(in, in.arguments[0]);
+    if (!preset.complete()) return in.fail(FileRefused, preset.refusal());
+
+    DeviceSession session(in.platform, in.console, in.command.name, in.device);
+    if (const int s = session.openPort()) return s;
+    if (const int s = session.connect()) return s;
+    const std::vector<BulkDifference> differences = bulkDifferences(preset.bulkFrame, preset.values, session.form());
+    printBulkDifferences(in.console.out, differences);
+    return disconnectAfter(session, differences.empty() ? Success : Differences);
 }
 
 int storeCommand(Invocation& in)
@@ -347,10 +407,22 @@ const std::vector<CommandForm>& commands()
          "window's save would write. FILE is replaced in one piece.",
          true, {{"out", "FILE", "The preset file to write; - for standard output.", true, Completes::Files}}, {}, 0,
          0, pullCommand},
-        {"push", "push --port DEV FILE", "connect, load, read FILE, bulk download, await 35 82 13, disconnect",
+        {"push", "push --port DEV FILE",
+         "connect, load, read FILE, bulk download, await 35 82 13, read back and compare, disconnect",
          "Checks FILE as the editor's reader takes it before the port is opened, then loads it as the window's "
-         "load button does and sends it in one bulk frame.",
-         true, {}, {{"FILE", "The preset file (.ktv3) to send.", Completes::Files}}, 1, 1, pushCommand},
+         "load button does and sends it in one bulk frame. The frame carries no checksum, so once the processor "
+         "has acknowledged it the tool disconnects and connects again, loading every block, and compares as "
+         "verify does; while the processor holds other values it downloads again, 3 downloads in all, and then "
+         "fails with exit status 5 naming the first controls that differ (verify lists them all).",
+         true,
+         {{"no-verify", nullptr, "Do not read the processor back: end once the download is acknowledged."}},
+         {{"FILE", "The preset file (.ktv3) to send.", Completes::Files}}, 1, 1, pushCommand},
+        {"verify", "verify --port DEV FILE", "connect, load, compare what the processor holds with FILE, disconnect",
+         "Compares the bulk frame a push of FILE sends with the one built from the loaded window, position by "
+         "position: values that the processor stores differently but sends back as the same bytes (1000 Hz "
+         "reads back as 1001 Hz) are equal. Prints position, control, the file's value and the processor's value "
+         "for every value that differs. Exit status 0 when none does, 1 when some do.",
+         true, {}, {{"FILE", "The preset file; - for standard input.", Completes::Files}}, 1, 1, verifyCommand},
         {"store", "store --port DEV SLOT", "connect, load, store the current settings into a slot, disconnect",
          "SLOT is the answer to the slot question, so the editor's rules apply: 2.5 stores into slot 2; 9, 0 and "
          "letters are refused.",
@@ -418,9 +490,10 @@ void printOverview(std::ostream& out)
            "per room as it ends, then a summary; the exit status is the highest of any room.\n"
            "zeltra help COMMAND is COMMAND --help; zeltra --version prints the version. A FILE of - is\n"
            "standard input; --out - is standard output.\n"
-           "Exit status: 0 success (diff: no difference), 1 diff found differences, 2 usage error or refused\n"
-           "setting, 3 link failure, 4 file refused or unreadable; a device command stopped by SIGINT, SIGTERM\n"
-           "or SIGHUP ends with 130, 143 or 129 once the device is told the link ends.\n";
+           "Exit status: 0 success (diff, verify: no difference), 1 diff or verify found differences, 2 usage\n"
+           "error or refused setting, 3 link failure, 4 file refused or unreadable, 5 push: the processor holds\n"
+           "other values after 3 downloads; a device command stopped by SIGINT, SIGTERM or SIGHUP ends with 130,\n"
+           "143 or 129 once the device is told the link ends.\n";
 }
 
 } // namespace
@@ -578,7 +651,7 @@ int runInRooms(Invocation& in, const QCommandLineParser& parser)
     return runRooms(rooms, options, in.platform, in.console, [&](const RoomRun& run) {
         WatchedOutput output(run.console.out);
         Console console{output, run.console.err, false, nullptr};
-        Invocation room{in.command, run.platform, console, output, in.arguments, {}, in.device};
+        Invocation room{in.command, run.platform, console, output, in.arguments, {}, in.device, in.switches};
         room.device.device = run.room.port;
         room.device.deadlineSeconds = run.deadlineSeconds;
         room.device.sharedStop = &run.stop;
@@ -627,7 +700,7 @@ int runCommand(const QStringList& arguments, CliPlatform& platform, Console& con
     QStringList rest = arguments;
     rest.removeAt(1);
 
-    Invocation in{*command, platform, console, output, {}, {}, {}};
+    Invocation in{*command, platform, console, output, {}, {}, {}, {}};
     if (!parser.parse(rest)) {
         if (const std::optional<std::string> value = dashedValue(rest))
             return in.usage("\"" + *value + "\" was taken for an option; a value that begins with - goes after -- (zeltra " +
@@ -656,6 +729,8 @@ int runCommand(const QStringList& arguments, CliPlatform& platform, Console& con
             return in.usage(std::string("--") + o.name + " needs a value");
     }
     if (writesPreset(*command) && parser.isSet("out")) in.out = parser.value("out").toStdString();
+    for (const OptionForm& o : command->options)
+        if (!o.valueName && parser.isSet(QString::fromUtf8(o.name))) in.switches.insert(o.name);
 
     if (!command->device) return command->run(in);
     if (rooms == parser.isSet("port")) return in.usage("name the device with --port DEV or the rooms with --rooms FILE");

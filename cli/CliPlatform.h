@@ -16,10 +16,11 @@ namespace zeltra::cli {
 // How a command ends; scripts branch on these.
 enum ExitStatus : int {
     Success = 0,
-    Differences = 1, // diff: the files differ
-    UsageError = 2,  // bad arguments, or a setting or slot the editor refuses
-    LinkFailure = 3, // the engine gave up, no answer in time, or the port is missing or gone
-    FileRefused = 4, // a preset the reader would not fully read, or a file that cannot be written
+    Differences = 1,  // diff: the files differ; verify: the processor holds other values than the file
+    UsageError = 2,   // bad arguments, or a setting or slot the editor refuses
+    LinkFailure = 3,  // the engine gave up, no answer in time, or the port is missing or gone
+    FileRefused = 4,  // a preset the reader would not fully read, or a file that cannot be written
+    VerifyFailed = 5, // push: the processor read back other values than the file after the last download
     // Stopped by a signal: the shell's 128 + its number.
     HungUp = 129,      // SIGHUP: the terminal went away
     Interrupted = 130, // SIGINT: Ctrl+C

@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     faults.garbage = data[2] & 1;
     faults.noAck = data[2] & 2;
     faults.dropRate = data[2] & 4 ? 1.0 / 3 : 0.0;
+    faults.corruptDownloads = data[2] & 8 ? 2 : 0;
     // Four bulk frames' worth: the longest frame is 224 bytes, and a longer stream only costs
     // the parser's buffer more copying per run.
     const Bytes stream(data + 3, data + std::min<std::size_t>(size, 3 + 1024));

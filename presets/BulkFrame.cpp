@@ -5,11 +5,13 @@
 #include "params/Catalogue.h"
 #include "params/Codecs.h"
 #include "params/Numbers.h"
+#include "presets/PresetLines.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace zeltra {
 
@@ -272,7 +274,45 @@ void fillValue(const Form1& form, const Row& row, Bytes& frame)
     }
 }
 
+std::vector<BulkField> makeFields()
+{
+    std::vector<BulkField> fields;
+    for (const Row& row : Table) {
+        if (row.rule == Bands || row.rule == BandQ || row.rule == BandGain || row.rule == BandFrequency) {
+            const EqGroup* group = groupNamed(row.source);
+            assert(group != nullptr);
+            const auto band = [&](int b, std::size_t at, std::size_t size, BandValue value, const char* part) {
+                fields.push_back({at, size, std::string(group->bandsControl) + "(" + std::to_string(b) + ")." + part,
+                                  group->presetLine + 3 * b + static_cast<int>(value)});
+            };
+            if (row.rule == BandQ) band(row.band, row.at, 1, BandValue::Q, "Q");
+            if (row.rule == BandGain) band(row.band, row.at, 1, BandValue::Gain, "db");
+            if (row.rule == BandFrequency) band(row.band, row.at, 2, BandValue::F, "F");
+            if (row.rule != Bands) continue;
+            for (int b = row.band; b < row.band + row.count; ++b) {
+                const std::size_t at = row.at + 4 * static_cast<std::size_t>(b - row.band);
+                band(b, at, 1, BandValue::Q, "Q");
+                band(b, at + 1, 1, BandValue::Gain, "db");
+                band(b, at + 2, 2, BandValue::F, "F");
+            }
+            continue;
+        }
+        const Parameter* p = findParameter(row.source);
+        assert(p != nullptr);
+        const bool sendsText = row.rule == Number || row.rule == Quarter || row.rule == Tenfold || row.rule == HighCut;
+        fields.push_back({row.at, width(row), std::string(p->control),
+                          sendsText && p->presetTextLine != 0 ? p->presetTextLine : p->presetLine});
+    }
+    return fields;
+}
+
 } // namespace
+
+std::span<const BulkField> bulkFrameFields()
+{
+    static const std::vector<BulkField> fields = makeFields();
+    return fields;
+}
 
 Bytes buildBulkFrame(const Form1& form)
 {

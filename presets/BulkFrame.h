@@ -7,6 +7,8 @@
 #include "toolkit/SerialPort.h"
 
 #include <cstddef>
+#include <span>
+#include <string>
 
 namespace zeltra {
 
@@ -16,5 +18,18 @@ inline constexpr std::size_t BulkFrameSize = 217;
 
 // The 217-byte frame of code 71, built from the controls as they are now.
 Bytes buildBulkFrame(const Form1& form);
+
+// One value the frame carries.
+struct BulkField {
+    std::size_t at = 0;   // its first position
+    std::size_t size = 1; // 1, or 2 for a frequency, a high cut or a low cut
+    std::string control;  // as the window and the preset lines name it: "HcSlide1(3)", "ucSlider1(4).F"
+    // The preset file's line whose value the bytes are built from: the value box's line where
+    // the text is sent and the file holds it, the control's own line otherwise.
+    int presetLine = 0;
+};
+
+// Positions 7 to 216 as values, in position order; from the table the frame is built by.
+std::span<const BulkField> bulkFrameFields();
 
 } // namespace zeltra

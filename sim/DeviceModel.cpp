@@ -103,6 +103,7 @@ bool DeviceModel::takeOne(Bytes& out)
     };
 
     if (pending_.front() == kPollByte) {
+        inDownload_ = false;
         tell(Received::Poll, consume(1));
         if (faults_.garbage)
             out.insert(out.end(), kGarbage.begin(), kGarbage.end());
@@ -123,7 +124,8 @@ bool DeviceModel::takeOne(Bytes& out)
     const std::size_t length = kHeaderSize + 1 + pending_[kHeaderSize];
     if (pending_.size() < length) return false;
 
-    const Bytes frame = consume(length);
+    Bytes frame = consume(length);
+    corruptDownload(frame);
     tell(Received::Frame, frame);
     Bytes answer;
     answerFrame(frame, answer);
@@ -132,6 +134,14 @@ bool DeviceModel::takeOne(Bytes& out)
     else if (!faults_.noAck)
         out.insert(out.end(), answer.begin(), answer.end());
     return true;
+}
+
+void DeviceModel::corruptDownload(Bytes& frame)
+{
+    const bool bulk = frame[kHeaderSize] == kBulkCount;
+    if (bulk && !inDownload_) ++downloads_;
+    inDownload_ = bulk;
+    if (bulk && downloads_ <= faults_.corruptDownloads) frame[kCorruptedAt] ^= 0x7F;
 }
 
 void DeviceModel::answerFrame(const Bytes& frame, Bytes& out)

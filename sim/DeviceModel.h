@@ -6,14 +6,15 @@
 #include "toolkit/SerialPort.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <random>
 
 namespace zeltra {
 
-// Ways the simulated device and its line misbehave. All but dropInRate shape only what goes out:
-// the device still takes in and acts on everything it receives.
+// Ways the simulated device and its line misbehave. All but dropInRate and corruptDownloads shape
+// only what goes out: the device still takes in and acts on everything it receives.
 struct DeviceFaults {
     bool silent = false;     // answers nothing
     bool noAck = false;      // answers polls, never a frame
@@ -22,6 +23,12 @@ struct DeviceFaults {
     double dropInRate = 0.0; // chance that each byte from the host is lost before the device reads it, 0..1
     int delayMs = 0;         // how long the device waits before it answers (applied by the plugs)
     int delayMaxMs = 0;      // above delayMs: each answer waits a time drawn from delayMs..delayMaxMs
+    // The first this many bulk downloads after the faults are set reach the device with one byte
+    // changed (the microphone phase, kCorruptedAt): a byte the frame has no checksum to catch. A
+    // download is a run of bulk frames with no other frame or poll between them, so the copies the
+    // host repeats until the acknowledgement are changed alike, and the download after them arrives
+    // whole.
+    int corruptDownloads = 0;
 };
 
 // The processor's side of the protocol, with no clock and no I/O: it is fed the bytes the host
@@ -33,6 +40,9 @@ public:
     static constexpr std::uint8_t kBulkCount = kBulkFrameCount; // the 217-byte bulk frame
     static constexpr int kModeCount = 16;                       // 1..8 user slots, 9..16 preset effects
     static inline const Bytes kGarbage{0x33, 0x44};
+    // The bulk frame position corruptDownloads changes: a switch byte, whose 00 and 7F trade places,
+    // so that the next load always reads back another value.
+    static constexpr std::size_t kCorruptedAt = 57;
 
     explicit DeviceModel(DeviceState working = DeviceState::startValues());
 
@@ -51,7 +61,11 @@ public:
     DeviceState& mode(int m);
     const DeviceState& mode(int m) const;
 
-    void setFaults(const DeviceFaults& faults) { faults_ = faults; }
+    void setFaults(const DeviceFaults& faults)
+    {
+        faults_ = faults;
+        downloads_ = 0;
+    }
     const DeviceFaults& faults() const { return faults_; }
     // The shortest wait before an answer.
     int replyDelayMs() const { return faults_.delayMs; }
@@ -70,6 +84,8 @@ public:
     std::function<void(Received kind, const Bytes& bytes)> onReceived;
 
 private:
+    // Changes a bulk frame of one of the first corruptDownloads downloads.
+    void corruptDownload(Bytes& frame);
     // Answers the unit at the front of the buffer; false when it needs more bytes.
     bool takeOne(Bytes& out);
     void answerFrame(const Bytes& frame, Bytes& out);
@@ -84,6 +100,8 @@ private:
     std::mt19937 random_{0x5A79};
     Bytes pending_;
     Bytes lastBulk_;
+    int downloads_ = 0;       // bulk downloads begun
+    bool inDownload_ = false; // the last unit taken in was a bulk frame
 };
 
 } // namespace zeltra

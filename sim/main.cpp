@@ -2,6 +2,7 @@
 // tool to talk to when no processor is at hand.
 
 #include "sim/DeviceModel.h"
+#include "sim/TcpLine.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,16 +38,22 @@ const char* const kUsage =
     "Serves a simulated ZELTRA processor on a pseudo-terminal and prints the path of its\n"
     "device on the first line of the output.\n"
     "\n"
+    "  --tcp PORT       serve the same processor on 127.0.0.1:PORT as well, the raw bytes of the\n"
+    "                   line, one client at a time (another connection is closed at once); 0 takes\n"
+    "                   a free port; the second line of the output is then \"tcp 127.0.0.1:PORT\"\n"
     "  --link PATH      also make PATH a symbolic link to the device (PATH must not exist, or be\n"
     "                   a link left to a device that is gone; the link is removed at exit)\n"
     "  --state FILE     start from the settings in FILE (one line per block: hex bytes)\n"
     "  --save FILE      write the settings to FILE at exit (the old FILE stays whole if that fails)\n"
-    "  --log            log every poll byte, frame and reply to stderr\n"
+    "  --log            log every poll byte, frame and reply to stderr, from the pty and from TCP\n"
     "  --silent         answer nothing\n"
     "  --no-ack         answer polls but no frame\n"
     "  --garbage        answer polls and frames with bytes that match nothing\n"
     "  --drop-rate R    lose each outgoing byte with probability R (0..1)\n"
     "  --drop-in R      lose each incoming byte with probability R (0..1) before the device reads it\n"
+    "  --corrupt-download N\n"
+    "                   change one byte (the microphone phase) of the first N bulk downloads, every\n"
+    "                   copy of each, as a line that garbled it would; the device acknowledges them\n"
     "  --seed N         seed of the byte losses and the drawn delays (default fixed)\n"
     "  --delay MS       wait MS milliseconds before each reply\n"
     "  --delay-max MS   wait a time drawn from --delay..MS before each reply instead\n"
@@ -59,6 +66,7 @@ struct Options {
     std::string saveFile;
     bool log = false;
     int frameGapMs = 0;
+    std::optional<std::uint16_t> tcpPort;
     zeltra::DeviceFaults faults;
     std::optional<std::uint32_t> seed;
 };
@@ -131,6 +139,16 @@ int parseOptions(int argc, char** argv, Options& options)
             (arg == "--delay" ? options.faults.delayMs
              : arg == "--delay-max" ? options.faults.delayMaxMs
                                     : options.frameGapMs) = static_cast<int>(number);
+        } else if (arg == "--tcp") {
+            if (!takeValue() || !parseNumber(value, number) || number < 0 || number > 65535 ||
+                number != static_cast<int>(number))
+                return bad("needs a port number from 0 to 65535");
+            options.tcpPort = static_cast<std::uint16_t>(number);
+        } else if (arg == "--corrupt-download") {
+            if (!takeValue() || !parseNumber(value, number) || number < 0 || number > 1000000 ||
+                number != static_cast<int>(number))
+                return bad("needs a whole number of downloads");
+            options.faults.corruptDownloads = static_cast<int>(number);
         } else if (arg == "--seed") {
             if (!takeValue() || !parseNumber(value, number) || number < 0 || number > 4294967295.0)
                 return bad("needs a whole number");
@@ -153,7 +171,7 @@ std::string hex(const Bytes& bytes)
     return out;
 }
 
-void logLine(const char* what, const Bytes& bytes)
+void logText(const char* what, const std::string& text)
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -162,8 +180,10 @@ void logLine(const char* what, const Bytes& bytes)
     localtime_r(&seconds, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
-    std::fprintf(stderr, "%s.%03d %-6s %s\n", stamp, static_cast<int>(ms), what, hex(bytes).c_str());
+    std::fprintf(stderr, "%s.%03d %-6s %s\n", stamp, static_cast<int>(ms), what, text.c_str());
 }
+
+void logLine(const char* what, const Bytes& bytes) { logText(what, hex(bytes)); }
 
 // Sends what it can; a line with nobody listening loses the rest, as a real one would.
 void writeReply(int master, const Bytes& reply, bool log)
@@ -350,22 +370,55 @@ int main(int argc, char** argv)
     }
 
     ClientWatch clients(name);
+    zeltra::TcpLine tcp;
+    if (options.tcpPort) {
+        std::string error;
+        if (!tcp.listen(*options.tcpPort, error)) {
+            std::fprintf(stderr, "zeltra-sim: cannot serve on TCP: %s\n", error.c_str());
+            if (!options.link.empty()) removeOwnLink(options.link, name);
+            return 1;
+        }
+    }
 
     std::printf("%s\n", name);
+    if (options.tcpPort) std::printf("tcp %s\n", tcp.address().c_str());
     std::fflush(stdout);
 
     struct Due {
         Clock::time_point at;
         Bytes bytes;
+        bool tcp = false; // for the TCP client, else for the pty's
     };
     std::deque<Due> outgoing;
-    auto send = [&](const Bytes& reply) {
-        if (clients.anyone())
+    auto send = [&](const Bytes& reply, bool toTcp) {
+        if (toTcp && tcp.connected()) {
+            const bool whole = tcp.write(reply);
+            if (options.log) logLine(whole ? "tx" : "lost", reply);
+        } else if (!toTcp && clients.anyone()) {
             writeReply(master, reply, options.log);
-        else if (options.log)
+        } else if (options.log) {
             logLine("unheard", reply);
+        }
+    };
+    // What a client's end gives up when it goes: its answers on their way, its unfinished frame.
+    auto forget = [&](bool tcpClient) {
+        std::erase_if(outgoing, [&](const Due& due) { return due.tcp == tcpClient; });
+        model.resync();
     };
     Clock::time_point lastIn{};
+    auto take = [&](const Bytes& in, bool fromTcp) {
+        const auto now = Clock::now();
+        if (options.frameGapMs > 0 && now - lastIn >= std::chrono::milliseconds(options.frameGapMs)) model.resync();
+        lastIn = now;
+        const Bytes reply = model.feed(in);
+        if (reply.empty()) return;
+        // Drawn delays do not reorder the answers: each waits behind the one before it.
+        const int delayMs = model.drawReplyDelayMs();
+        if (delayMs == 0 && outgoing.empty())
+            send(reply, fromTcp);
+        else
+            outgoing.push_back({now + std::chrono::milliseconds(delayMs), reply, fromTcp});
+    };
     int exitCode = 0;
     for (;;) {
         int timeout = -1;
@@ -373,8 +426,13 @@ int main(int argc, char** argv)
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(outgoing.front().at - Clock::now());
             timeout = static_cast<int>(std::max<std::int64_t>(0, left.count()));
         }
-        pollfd fds[3] = {{master, POLLIN, 0}, {stopPipe[0], POLLIN, 0}, {clients.fd(), POLLIN, 0}};
-        const int ready = ::poll(fds, clients.fd() >= 0 ? 3 : 2, timeout);
+        // Negative descriptors (no client watch, no TCP, no TCP client) are passed over.
+        pollfd fds[5] = {{master, POLLIN, 0},
+                         {stopPipe[0], POLLIN, 0},
+                         {clients.fd(), POLLIN, 0},
+                         {tcp.listener(), POLLIN, 0},
+                         {tcp.client(), POLLIN, 0}};
+        const int ready = ::poll(fds, 5, timeout);
         if (ready < 0 && errno != EINTR) {
             std::fprintf(stderr, "zeltra-sim: poll: %s\n", std::strerror(errno));
             exitCode = 1;
@@ -388,17 +446,33 @@ int main(int argc, char** argv)
         const auto change = clients.update();
         if (change.freed) {
             ::tcflush(slave, TCIFLUSH);
-            outgoing.clear();
-            model.resync();
+            forget(false);
             if (options.log) logLine("closed", {});
         }
         if (change.opened && options.log) logLine("open", {});
         while (!outgoing.empty() && outgoing.front().at <= Clock::now()) {
-            send(outgoing.front().bytes);
+            send(outgoing.front().bytes, outgoing.front().tcp);
             outgoing.pop_front();
         }
-        if (ready <= 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        if (ready <= 0) continue;
 
+        if (fds[4].revents & (POLLIN | POLLHUP | POLLERR)) {
+            Bytes in;
+            const zeltra::TcpLine::Event read = tcp.read(in);
+            if (read == zeltra::TcpLine::Event::Data) take(in, true);
+            if (read == zeltra::TcpLine::Event::Closed) {
+                forget(true);
+                if (options.log) logText("closed", "tcp");
+            }
+        }
+        if (fds[3].revents & POLLIN) {
+            const zeltra::TcpLine::Event accepted = tcp.accept();
+            if (accepted == zeltra::TcpLine::Event::Connected && options.log) logText("open", "tcp");
+            if (accepted == zeltra::TcpLine::Event::Refused && options.log)
+                logText("refuse", "tcp: a client is connected");
+        }
+
+        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         std::uint8_t buf[1024];
         const ssize_t n = ::read(master, buf, sizeof buf);
         if (n <= 0) {
@@ -407,18 +481,8 @@ int main(int argc, char** argv)
             exitCode = 1;
             break;
         }
-        const auto now = Clock::now();
-        if (options.frameGapMs > 0 && now - lastIn >= std::chrono::milliseconds(options.frameGapMs)) model.resync();
-        lastIn = now;
         // What a client wrote before it closed the port still reaches the device.
-        const Bytes reply = model.feed(Bytes(buf, buf + n));
-        if (reply.empty()) continue;
-        // Drawn delays do not reorder the answers: each waits behind the one before it.
-        const int delayMs = model.drawReplyDelayMs();
-        if (delayMs == 0 && outgoing.empty())
-            send(reply);
-        else
-            outgoing.push_back({now + std::chrono::milliseconds(delayMs), reply});
+        take(Bytes(buf, buf + n), false);
     }
 
     if (!options.link.empty()) removeOwnLink(options.link, name);

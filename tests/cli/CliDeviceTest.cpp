@@ -221,7 +221,8 @@ TEST_F(CliDevice, PushChecksTheFileBeforeTheConnectThenSendsItInOneBulkFrame)
     EXPECT_TRUE(contains(err.str(), "the file ends before line 3")) << err.str();
     EXPECT_TRUE(port.openAttempts.empty());
 
-    ASSERT_EQ(run({"push", "--port", Dev, q(file)}), cli::Success) << err.str();
+    // Unverified: the frames the download itself sends (the read-back is CliVerify's).
+    ASSERT_EQ(run({"push", "--port", Dev, "--no-verify", q(file)}), cli::Success) << err.str();
     EXPECT_EQ(device.model().lastBulkFrame(), cli::checkPreset(file).bulkFrame);
     // A copy takes the line longer than the bulk sender's interval, so a second may go out
     // before the acknowledgement arrives; then the disconnect.
@@ -556,7 +557,8 @@ TEST_F(CliDevice, ArgumentsThatMakeNoCommandAreUsageErrorsOnOneLine)
     }
     EXPECT_TRUE(port.openAttempts.empty());
 
-    for (const char* command : {"pull", "push", "store", "recall", "set", "show", "diff", "bulk", "ports", "probe"}) {
+    for (const char* command :
+         {"pull", "push", "verify", "store", "recall", "set", "show", "diff", "bulk", "ports", "probe"}) {
         EXPECT_EQ(run({command, "--help"}), cli::Success) << command;
         EXPECT_TRUE(out.str().starts_with(std::string("Usage: zeltra ") + command)) << out.str();
     }

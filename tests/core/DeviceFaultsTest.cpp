@@ -147,5 +147,35 @@ TEST(DeviceFaults, AFrameCutShortIsForgottenAfterAQuietGap)
     }
 }
 
+// Each download is a run of copies of the bulk frame: all copies of the first `corruptDownloads`
+// downloads lose the same byte, acknowledged all the same, and the download after them arrives whole.
+TEST(DeviceFaults, TheFirstDownloadsArriveWithOneByteChangedInEveryCopy)
+{
+    DeviceModel model;
+    model.setFaults({.corruptDownloads = 2});
+    Bytes bulk(217, 0);
+    std::copy(FrameHeader.begin(), FrameHeader.end(), bulk.begin());
+    bulk[6] = 0xD2;
+    bulk[DeviceModel::kCorruptedAt] = 0x7F; // the microphone phase: 180
+    std::vector<Bytes> taken;
+    model.onReceived = [&](DeviceModel::Received kind, const Bytes& b) {
+        if (kind == DeviceModel::Received::Frame) taken.push_back(b);
+    };
+    Bytes changed = bulk;
+    changed[DeviceModel::kCorruptedAt] = 0x00;
+
+    for (int download = 1; download <= 3; ++download) {
+        SCOPED_TRACE(download);
+        taken.clear();
+        for (int copy = 0; copy < 2; ++copy)
+            EXPECT_EQ(model.feed(bulk), (Bytes{0x35, 0x82, 0x13}));
+        const Bytes& arrived = download <= 2 ? changed : bulk;
+        EXPECT_EQ(taken, (std::vector<Bytes>{arrived, arrived}));
+        EXPECT_EQ(model.lastBulkFrame(), arrived);
+        EXPECT_EQ(model.state().get("Command3"), download <= 2 ? 0x00 : 0x7F);
+        EXPECT_EQ(model.feed(Poll), Ready); // the next download begins after it
+    }
+}
+
 } // namespace
 } // namespace zeltra

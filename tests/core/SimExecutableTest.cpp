@@ -2,6 +2,7 @@
 
 #include "TempDir.h"
 
+#include "link/Frame.h"
 #include "sim/DeviceState.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,13 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,6 +179,33 @@ Bytes blockReply(const DeviceState& s, std::uint8_t block)
     return r;
 }
 
+// A client of the simulator's TCP port; -1 when the connection is not made.
+int connectTcp(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+// Writes on a connection and reads until n bytes came, the far end closed it or nothing more comes.
+Bytes talk(int fd, const Bytes& out, std::size_t n)
+{
+    Bytes in;
+    if (!out.empty() && ::write(fd, out.data(), out.size()) != static_cast<ssize_t>(out.size())) return in;
+    std::uint8_t buf[64];
+    while (in.size() < n && SimProcess::waitReadable(fd)) {
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got <= 0) break;
+        in.insert(in.end(), buf, buf + got);
+    }
+    return in;
+}
+
 bool exitedWith(int status, int code) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
 TEST(SimExecutable, ServesTheProtocolOnAPtyAndEndsOnSigterm)
@@ -294,6 +325,49 @@ TEST(SimExecutable, StartsFromAPipeOnceItsWriterIsDone)
     const std::string device = sim.firstLine();
     ASSERT_FALSE(device.empty()) << sim.errorOutput();
     EXPECT_EQ(exchange(device, blockRequest(0x27), 9), blockReply(s, 0x27));
+    EXPECT_TRUE(exitedWith(sim.terminate(), 0));
+}
+
+TEST(SimExecutable, ServesTheSameProcessorOnALoopbackTcpPortToOneClientAtATime)
+{
+    SimProcess sim({"--tcp", "0", "--log"});
+    const std::string device = sim.firstLine();
+    ASSERT_FALSE(device.empty());
+    const std::string second = sim.firstLine();
+    std::smatch found;
+    ASSERT_TRUE(std::regex_match(second, found, std::regex(R"(tcp 127\.0\.0\.1:(\d+))"))) << second;
+    const int port = std::stoi(found[1]);
+    ASSERT_GT(port, 0);
+
+    const int first = connectTcp(port);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(talk(first, {0xD7}, 2), (Bytes{0x5A, 0x79}));
+    // Another client while the first is connected: closed at once, with nothing said.
+    const int other = connectTcp(port);
+    ASSERT_GE(other, 0);
+    char byte;
+    ASSERT_TRUE(SimProcess::waitReadable(other));
+    EXPECT_EQ(::read(other, &byte, 1), 0);
+    ::close(other);
+
+    // What the TCP client sets, the pty's client reads back: one processor.
+    Bytes micMaximum = makeFrame(10, 0x08, 0x01);
+    micMaximum[9] = 20;
+    EXPECT_EQ(talk(first, micMaximum, 4), (Bytes{0x35, 0x82, 0x08, 0x01}));
+    DeviceState expected = DeviceState::startValues();
+    expected.set("ctSlide5", 20);
+    const std::uint8_t block = fieldOf("ctSlide5").at.block;
+    EXPECT_EQ(exchange(device, blockRequest(block), 2 + expected.payload(block).size()), blockReply(expected, block));
+
+    // Once the first has gone, the next is served.
+    ::close(first);
+    const std::string log = sim.waitForLog("closed tcp");
+    ASSERT_NE(log.find("closed tcp"), std::string::npos) << log;
+    EXPECT_NE(log.find("refuse tcp"), std::string::npos) << log;
+    const int next = connectTcp(port);
+    ASSERT_GE(next, 0);
+    EXPECT_EQ(talk(next, {0xD7}, 2), (Bytes{0x5A, 0x79}));
+    ::close(next);
     EXPECT_TRUE(exitedWith(sim.terminate(), 0));
 }
 

@@ -101,14 +101,24 @@ TEST_F(CliOverPty, PullFromAKnownStateWritesWhatTheEditorsWriterWrites)
     EXPECT_EQ(readFile(dir / "room.ktv3"), editorFileFor(known));
 }
 
+// The simulator garbles the first download; the push reads the processor back over the same pty,
+// closed and opened again as the window's disconnect and connect do, and downloads again.
 TEST_F(CliOverPty, PushThenPullGivesTheFileBack)
 {
     std::ofstream(dir / "effect.ktv3", std::ios::binary) << editorFileFor(DeviceState::factoryEffect(5));
-    Sim sim({}, dir / "sim.log");
+    Sim sim({"--corrupt-download", "1", "--log"}, dir / "sim.log");
     ASSERT_FALSE(sim.device().isEmpty());
 
     const Outcome push = zeltra({"push", "--port", sim.device(), path("effect.ktv3")});
     ASSERT_EQ(push.status, 0) << push.err;
+    EXPECT_EQ(push.err, "");
+    // The connect, and one after each of the two downloads.
+    const std::string log = readFile(dir / "sim.log");
+    const std::string connect = "frame  A5 67 35 31 31 30 02 01 7F\n";
+    std::size_t connects = 0;
+    for (std::size_t at = log.find(connect); at != std::string::npos; at = log.find(connect, at + 1))
+        ++connects;
+    EXPECT_EQ(connects, 3u) << log;
     const Outcome pull = zeltra({"pull", "--port", sim.device(), "--out", path("back.ktv3")});
     ASSERT_EQ(pull.status, 0) << pull.err;
     EXPECT_EQ(readFile(dir / "back.ktv3"), readFile(dir / "effect.ktv3"));
