@@ -2,7 +2,7 @@
 # Every performance figure side by side, one line each with its ratio and goal, from a Release
 # build: the connect over a pty against the protocol's floor (clean and with 5 % byte loss), an
 # edit from its handler to the wire, the editor's start-up and memory against a bare Qt window,
-# and the command-line tool's parallel pulls and verified push.
+# the command-line tool's parallel pulls and verified push, and 32 rooms over TCP from one process.
 #
 #   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release && ninja -C build-release
 #   bash bench/run-all.sh build-release
@@ -34,4 +34,5 @@ PY
 /usr/bin/python3 "$root/bench/startup.py" "$build"
 bash "$root/bench/cli_parallel_pull.sh" "$build" | sed -n 's/^\(ratio_to_floor\|parallel_ratio\|processor time\):/CLI \1:/p'
 bash "$root/bench/cli_verified_push.sh" "$build" | sed -n 's/^verify_cost_in_pulls:/CLI verified push, cost in pulls:/p'
+bash "$root/bench/rooms_pull.sh" "$build" | grep "^P6 "
 bash "$root/bench/wine_pull.sh" "$root/build-windows" "$build" 2>/dev/null || echo "P8: no Windows build (tools/windows/build.sh)"
