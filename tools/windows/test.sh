@@ -5,7 +5,7 @@
 #
 # the core suite; every text conversion against the Linux build's; zeltra.exe pull, set, store,
 # recall, push, Ctrl+C and a silent device through COM8 (Wine's COM8 is the simulator's pseudo-terminal),
-# a pull equal byte for byte to the Linux tool's; the installer, silently; the installed editor
+# a pull equal byte for byte to the Linux tool's; a pull through tcp:// and a room list; the installer, silently; the installed editor
 # under Xvfb connecting with Alt+S, Enter (a screenshot of it with --screenshot); and the
 # simulator ending in the middle of a load, which leaves one message and an idle editor.
 set -euo pipefail
@@ -131,6 +131,27 @@ status=0
 win "$exe" probe --port COM8 --timeout 2 || status=$?
 [ "$status" = 3 ] || fail "a silent device: exit status $status, not 3"
 echo "a silent device: exit status 3"
+stop_sim
+
+step "zeltra.exe reaching a room through tcp://, alone and in a room list"
+start_sim --tcp 0
+port=""
+for _ in $(seq 50); do
+  port=$(sed -n 's/^tcp 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$scratch/sim.out")
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || fail "zeltra-sim --tcp 0 did not say its port"
+win "$exe" pull --port "tcp://127.0.0.1:$port" --out "$scratch/tcp.ktv3"
+"$linux/zeltra" pull --port "$scratch/sim.tty" --out "$scratch/tcp-linux.ktv3"
+cmp "$scratch/tcp.ktv3" "$scratch/tcp-linux.ktv3" || fail "zeltra.exe pull over tcp:// differs from the Linux tool's"
+printf '101 tcp://127.0.0.1:%s\r\n大包厢1 COM9\r\n' "$port" >"$scratch/rooms.txt"
+status=0
+win "$exe" probe --rooms "$scratch/rooms.txt" --json --timeout 2 >"$scratch/rooms.out" || status=$?
+[ "$status" = 3 ] || fail "a room list with a missing COM9: exit status $status, not 3: $(cat "$scratch/rooms.out")"
+grep -q '"name":"101".*"status":0' "$scratch/rooms.out" || fail "room 101 was not reached: $(cat "$scratch/rooms.out")"
+grep -q '"name":"大包厢1".*"status":3' "$scratch/rooms.out" || fail "room 大包厢1: $(cat "$scratch/rooms.out")"
+echo "tcp://: the same bytes as the Linux tool's; a room list of two: one reached, one missing, exit status 3"
 stop_sim
 
 step "the installer, silently"
